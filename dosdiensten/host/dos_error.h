@@ -1,0 +1,17 @@
+#pragma once
+
+// The one place where a host error becomes an MS-DOS error number.
+
+#include <stdint.h>
+
+namespace host {
+
+enum class Missing : uint8_t {
+    File, // a missing entry is "file not found", 2
+    Path, // a missing entry is "path not found", 3
+};
+
+// function: the MS-DOS function number the call stands for (a critical error below 39h is FFFFh).
+uint16_t DosErrorFromHost(int hostErrno, uint8_t function, Missing missing);
+
+} // namespace host

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the console needs of the PC: the text screen's cells and cursor, the keyboard, the beep and
+// the Ctrl-Break interrupt. Implemented for the Linux host (host/, a terminal) and for real mode
+// (dos/, the BIOS and the display memory).
+
+#include <stdint.h>
+
+namespace pc {
+
+struct CellPosition {
+    uint8_t row;
+    uint8_t column;
+};
+
+struct ScreenShape {
+    uint8_t rows;
+    uint8_t columns;
+};
+
+// A key from the keyboard; code 0 is an extended key (its scan code says which), or no key at all
+// when the wait was cut short by Ctrl-Break.
+struct KeyStroke {
+    uint8_t code;
+    uint8_t scan;
+};
+
+ScreenShape OpenDisplay();   // a text mode (mode 3 when the display is in none), and its shape
+void CloseDisplay();         // what OpenDisplay changed is put back
+uint8_t AttributeAtCursor();
+CellPosition ReadCursor();
+void SetCursor(CellPosition position);
+// count cells of one row from `at` on receive the characters, all with the one attribute.
+void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute);
+void ScrollUp(uint8_t attribute);   // the whole screen by one row; the new bottom row blank
+void FillScreen(uint8_t attribute); // every cell a blank
+void Beep();
+// One character through the PC's character service at the cursor, with the cursor rules of the screen.
+void Teletype(uint8_t character, uint8_t attribute);
+// The end of one passing-on of output: what has been put since is shown.
+void Present();
+
+KeyStroke ReadKey(); // waits for a key
+bool KeyWaiting();
+
+void InstallBreakHandler(); // its handler only sets BreakPending
+void RestoreBreakHandler();
+
+} // namespace pc

@@ -1,0 +1,10 @@
+#pragma once
+
+// The start of a run: the services start, then the console, then the program's main sequence.
+// Each program defines ProgramMain; the platform's entry point calls StartRun.
+
+void ProgramMain();
+
+void StartServices();
+void StartConsole();
+[[noreturn]] void StartRun(); // StartServices, StartConsole, ProgramMain, EndProgram(0)
