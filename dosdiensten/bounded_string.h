@@ -57,7 +57,7 @@ struct BoundedString {
 
     static constexpr uint8_t maximum = Max;
 
-    BoundedStringRef Ref() { return BoundedStringRef(&length, Max); }
+    BoundedStringRef Ref() { return BoundedStringRef(reinterpret_cast<uint8_t*>(this), Max); }
     operator BoundedStringRef() { return Ref(); }
     TextView View() const { return TextView(characters, length); }
     operator TextView() const { return View(); }
