@@ -1,0 +1,125 @@
+#include "harness/files.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string.h>
+
+namespace e2e {
+
+namespace {
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + strerror(errno));
+}
+} // namespace
+
+ScratchDirectory::ScratchDirectory() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dosdiensten-e2e-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        Fail("mkdtemp " + pattern);
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    // A test may leave a directory without write permission behind.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+        if (entry.is_directory(ignored))
+            chmod(entry.path().c_str(), 0755);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out)
+        Fail("write " + path);
+}
+
+void WriteFileOfSize(const std::string& path, size_t size) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        content[i] = static_cast<char>('A' + (i * 7 + i / 251) % 26);
+    WriteFile(path, content);
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void MakeDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0)
+        Fail("mkdir " + path);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (auto& entry : std::filesystem::directory_iterator(directory, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void SetLocalModificationTime(const std::string& path, int year, int month, int day, int hour, int minute,
+                              int second) {
+    struct tm local {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = mktime(&local);
+    times[1].tv_nsec = 0;
+    if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        Fail("utimensat " + path);
+}
+
+bool SetDosAttributes(const std::string& path, unsigned attributes) {
+    char text[16];
+    int length = snprintf(text, sizeof text, "0x%x", attributes);
+    return setxattr(path.c_str(), "user.DOSATTRIB", text, static_cast<size_t>(length), 0) == 0;
+}
+
+std::optional<StopMessage> ParseStopMessage(const std::string& text) {
+    static const std::regex form("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.");
+    std::smatch match;
+    if (!std::regex_search(text, match, form))
+        return std::nullopt;
+    StopMessage message;
+    message.error = std::stoi(match[1]);
+    message.location = static_cast<uint32_t>(std::stoul(match[2].str() + match[3].str(), nullptr, 16));
+    return message;
+}
+
+} // namespace e2e

@@ -1,0 +1,51 @@
+#pragma once
+
+// Small helpers for the files a scenario sets up on the host and checks afterwards.
+
+#include <stdint.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with all it holds when the object goes.
+class ScratchDirectory {
+  public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+void WriteFileOfSize(const std::string& path, size_t size); // a repeating pattern, not zeros
+std::optional<std::string> ReadFile(const std::string& path);
+void MakeDirectory(const std::string& path);
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+std::vector<std::string> Entries(const std::string& directory); // sorted, without . and ..
+
+// The modification time, given in local time.
+void SetLocalModificationTime(const std::string& path, int year, int month, int day, int hour, int minute,
+                              int second);
+// The DOS attribute word, stored as the text "0x..." in user.DOSATTRIB; false where the file
+// system refuses extended attributes.
+bool SetDosAttributes(const std::string& path, unsigned attributes);
+
+// The program's stop message, split: "Runtime error NNN at HHHH:LLLL."
+struct StopMessage {
+    int error;
+    uint32_t location;
+};
+std::optional<StopMessage> ParseStopMessage(const std::string& text);
+
+} // namespace e2e

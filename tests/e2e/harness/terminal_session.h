@@ -1,0 +1,103 @@
+#pragma once
+
+// A real program run in a pseudo-terminal of the test's own, its output read into a Screen. The test
+// types keys, sends signals, waits for conditions and reads the exit status and the terminal's modes.
+// Every wait has a generous limit; a wait that runs out kills the program and reports the screen.
+
+#include "harness/screen.h"
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct RunOptions {
+    std::string program;
+    std::vector<std::string> arguments; // after the program's own name
+    std::string workingDirectory;       // empty: the test's own
+    // Added to a small fixed environment (TERM, PATH, LANG); nothing else is inherited, so no
+    // DOS_DRIVE_ variable reaches the program unless it is named here.
+    std::vector<std::pair<std::string, std::string>> environment;
+    int rows = 25;
+    int columns = 80;
+    std::string standardOutputFile; // empty: the terminal; otherwise fd 1 is this file, created anew
+    bool standardInputFromNull = false;
+};
+
+class TerminalSession {
+  public:
+    static constexpr std::chrono::milliseconds defaultLimit{20000};
+
+    explicit TerminalSession(RunOptions options);
+    ~TerminalSession(); // a program still running is killed and reaped
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Whether the program could be started at all (fork, pty, exec); the reason otherwise.
+    testing::AssertionResult Started() const;
+
+    // Waits, reading the program's output, until the condition holds on the screen.
+    testing::AssertionResult WaitUntil(const std::string& what, const std::function<bool()>& condition,
+                                       std::chrono::milliseconds limit = defaultLimit);
+    testing::AssertionResult WaitForRow(int row, std::string_view text,
+                                        std::chrono::milliseconds limit = defaultLimit);
+    // Waits until the program is blocked reading its terminal, with all its output on the screen.
+    testing::AssertionResult WaitForInputWait(std::chrono::milliseconds limit = defaultLimit);
+    // Waits, reading nothing, until the program is blocked writing to the full terminal.
+    testing::AssertionResult WaitForBlockedOutput(std::chrono::milliseconds limit = defaultLimit);
+    // Waits until the program has ended, with all it wrote on the screen.
+    testing::AssertionResult WaitForExit(std::chrono::milliseconds limit = defaultLimit);
+
+    void Type(std::string_view bytes);
+    void PressEnter() { Type("\r"); }
+    void PressInterruptKey() { Type("\x03"); } // the terminal's interrupt key raises SIGINT
+    void Signal(int signalNumber);
+
+    // After WaitForExit: whether the program ended with this exit code (not by a signal).
+    testing::AssertionResult ExitedWith(int exitCode) const;
+    bool Running() const { return running_; }
+    int ExitCode() const; // -1 when it did not end with an exit code
+
+    const Screen& screen() const { return screen_; }
+    std::string Row(int row) const { return screen_.Row(row); }
+    CursorPosition Cursor() const { return screen_.Cursor(); }
+
+    struct termios ModesAtStart() const {
+        return modesAtStart_;
+    }
+    struct termios ModesNow() const;
+    testing::AssertionResult ModesAsAtStart() const;
+
+    pid_t Pid() const { return pid_; }
+    std::string Describe() const; // the process's state and the whole screen
+
+  private:
+    bool Pump(int waitMilliseconds); // reads what is there; false when nothing came
+    void Reap(bool block);
+    void Kill();
+    std::string SyscallLine() const;
+    testing::AssertionResult TimedOut(const std::string& what);
+
+    RunOptions options_;
+    Screen screen_;
+    int master_ = -1;
+    int slave_ = -1; // kept open: its modes are readable and nothing written is lost at the end
+    pid_t pid_ = -1;
+    bool running_ = false;
+    int waitStatus_ = 0;
+    std::string startFailure_;
+    struct termios modesAtStart_ {};
+};
+
+// Every live session, so that a failing check anywhere in a test can show their screens.
+const std::vector<const TerminalSession*>& LiveSessions();
+
+} // namespace e2e

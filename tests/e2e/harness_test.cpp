@@ -1,0 +1,134 @@
+// The harness itself, against the shell: what a scenario relies on must hold before any program's
+// screen is believed.
+
+#include "harness/files.h"
+#include "harness/terminal_session.h"
+
+#include <signal.h>
+
+using namespace e2e;
+
+namespace {
+
+RunOptions Shell(const std::string& script) {
+    RunOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", script};
+    return options;
+}
+
+} // namespace
+
+TEST(Harness, ShowsRowsAndCursorAndExitCode) {
+    TerminalSession session(Shell("printf 'eins\\r\\nzwei\\r\\n'; exit 3"));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(3));
+    EXPECT_EQ(session.Row(0), "eins");
+    EXPECT_EQ(session.Row(1), "zwei");
+    EXPECT_EQ(session.Cursor().row, 2);
+    EXPECT_EQ(session.Cursor().column, 0);
+}
+
+TEST(Harness, ReadsUtf8AndOtherSizes) {
+    RunOptions options = Shell("printf '\\342\\226\\221x'; stty size");
+    options.rows = 10;
+    options.columns = 40;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.Row(0), "\u2591x10 40");
+    EXPECT_EQ(session.screen().Cell(0, 0).text, "\u2591");
+}
+
+TEST(Harness, KeepsWhatScrollsOffTheTop) {
+    RunOptions options = Shell("i=1; while [ $i -le 8 ]; do printf 'r%d\\r\\n' $i; i=$((i+1)); done");
+    options.rows = 5;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.Row(0), "r5");
+    EXPECT_EQ(session.Row(3), "r8");
+    EXPECT_EQ(session.screen().ScrolledOff(), (std::vector<std::string>{"r1", "r2", "r3", "r4"}));
+}
+
+TEST(Harness, RunsInTheGivenDirectoryWithOnlyTheGivenEnvironment) {
+    ScratchDirectory scratch;
+    RunOptions options = Shell("pwd; echo \"[$DOS_DRIVE_C][$DOS_DRIVE_D]\"");
+    options.workingDirectory = scratch.path();
+    options.environment = {{"DOS_DRIVE_D", "/d"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.Row(0), scratch.path());
+    EXPECT_EQ(session.Row(1), "[][/d]");
+}
+
+TEST(Harness, RedirectsStandardOutputButKeepsTheTerminal) {
+    ScratchDirectory scratch;
+    RunOptions options = Shell("echo to-file; echo to-terminal > /dev/tty; read x; echo \"[$x]\" > /dev/tty");
+    options.standardOutputFile = scratch / "out.txt";
+    options.standardInputFromNull = true;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+    EXPECT_EQ(session.Row(0), "to-terminal");
+    EXPECT_EQ(session.Row(1), "[]"); // standard input was empty
+    EXPECT_EQ(ReadFile(scratch / "out.txt"), "to-file\n");
+}
+
+TEST(Harness, NoticesTheWaitForInputAndTypes) {
+    TerminalSession session(Shell("printf 'Naam? '; read naam; printf 'dag %s\\n' \"$naam\"; read x"));
+    ASSERT_TRUE(session.WaitForInputWait());
+    EXPECT_EQ(session.Row(0), "Naam?");
+    session.Type("Ann\r");
+    ASSERT_TRUE(session.WaitForRow(1, "dag Ann"));
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+    EXPECT_TRUE(session.ModesAsAtStart());
+}
+
+TEST(Harness, InterruptKeyAndSignalsReachTheProgram) {
+    const std::string script = "trap 'echo int; exit 7' INT; trap 'echo term; exit 8' TERM; echo ready; "
+                               "while :; do read x; done";
+    {
+        TerminalSession session(Shell(script));
+        ASSERT_TRUE(session.WaitForInputWait());
+        session.PressInterruptKey();
+        ASSERT_TRUE(session.WaitForExit());
+        EXPECT_TRUE(session.ExitedWith(7));
+    }
+    {
+        TerminalSession session(Shell(script));
+        ASSERT_TRUE(session.WaitForInputWait());
+        session.Signal(SIGTERM);
+        ASSERT_TRUE(session.WaitForExit());
+        EXPECT_TRUE(session.ExitedWith(8));
+    }
+}
+
+TEST(Harness, NoticesChangedTerminalModes) {
+    TerminalSession session(Shell("stty -echo -icanon"));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_FALSE(session.ModesAsAtStart());
+}
+
+TEST(Harness, HoldsAProgramThatFillsTheTerminal) {
+    TerminalSession session(Shell("i=0; while [ $i -lt 4000 ]; do echo line $i; i=$((i+1)); done"));
+    ASSERT_TRUE(session.WaitForBlockedOutput());
+    EXPECT_TRUE(session.Running());
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.Row(23), "line 3999");
+}
+
+TEST(Harness, ReportsAProgramThatCannotStart) {
+    TerminalSession session(RunOptions{"/nonexistent/program"});
+    EXPECT_FALSE(session.Started());
+}
+
+TEST(Harness, ReadsTheStopMessage) {
+    auto message = ParseStopMessage("Runtime error 005 at 0000:1A2F.\r\n");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->error, 5);
+    EXPECT_EQ(message->location, 0x1A2Fu);
+    EXPECT_FALSE(ParseStopMessage("Runtime error 5 at 0000:1A2F."));
+}
