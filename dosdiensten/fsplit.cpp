@@ -1,0 +1,23 @@
+#include "dosdiensten/paths.h"
+
+namespace {
+
+// Each part has its own maximum, whatever room the caller's string has.
+TextView Part(const uint8_t* start, uint16_t length, uint16_t maximum) {
+    return TextView(start, length < maximum ? length : maximum);
+}
+
+} // namespace
+
+void FSplit(TextView path, BoundedStringRef directory, BoundedStringRef name, BoundedStringRef extension) {
+    uint16_t nameStart = path.length;
+    while (nameStart > 0 && path[nameStart - 1] != '\\' && path[nameStart - 1] != ':')
+        --nameStart;
+    uint16_t dot = nameStart;
+    while (dot < path.length && path[dot] != '.')
+        ++dot;
+
+    directory.Assign(Part(path.characters, nameStart, 67));
+    name.Assign(Part(path.characters + nameStart, dot - nameStart, 8));
+    extension.Assign(Part(path.characters + dot, path.length - dot, 4));
+}

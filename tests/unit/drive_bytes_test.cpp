@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "dosdiensten/drive_bytes.h"
+
+namespace {
+
+struct BytesCase {
+    msdos::DriveFigures figures; // sectors per cluster, free clusters, bytes per sector, total clusters
+    int32_t capacity;
+    int32_t freeSpace;
+};
+
+void PrintTo(const BytesCase& row, std::ostream* out) {
+    *out << row.figures.sectorsPerCluster << "x" << row.figures.bytesPerSector;
+}
+
+class DriveBytesOf : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(DriveBytesOf, MultipliesTheClusterBytesByTheClusters) {
+    const BytesCase& row = GetParam();
+    EXPECT_EQ(DriveBytes(row.figures, row.figures.totalClusters), row.capacity);
+    EXPECT_EQ(DriveBytes(row.figures, row.figures.freeClusters), row.freeSpace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, DriveBytesOf,
+    testing::Values(BytesCase{{4, 10000, 512, 20000}, 40960000, 20480000},
+                    BytesCase{{64, 65535, 512, 65535}, 2147450880, 2147450880},
+                    // the cluster bytes are a 16-bit number: 128 × 512 leaves 0
+                    BytesCase{{128, 10, 512, 10}, 0, 0},
+                    // 65535 × 65535 fills all 32 bits: the unsigned product read as a signed number
+                    BytesCase{{1, 65535, 65535, 65535}, -131071, -131071},
+                    BytesCase{{0xFFFF, 10, 512, 10}, -1, -1}));
+
+} // namespace
