@@ -1,0 +1,22 @@
+#include <errno.h>
+#include <sys/stat.h>
+
+#include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/host_path.h"
+#include "dosdiensten/msdos.h"
+
+namespace msdos {
+
+// The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
+Status MakeDirectory(const char* path) {
+    host::ResolvedPath directory;
+    if (uint16_t error = host::ResolvePath(path, directory))
+        return {error};
+    if (directory.exists || directory.isRoot)
+        return {5};
+    if (mkdir(directory.hostPath, 0777) != 0)
+        return {host::DosErrorFromHost(errno, 0x39, host::Missing::Path)};
+    return {0};
+}
+
+} // namespace msdos

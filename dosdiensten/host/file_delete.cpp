@@ -1,0 +1,30 @@
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/attributes.h"
+#include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/host_path.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
+
+namespace msdos {
+
+// The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
+Status DeleteFile(const char* name) {
+    host::ResolvedPath file;
+    if (uint16_t error = host::ResolvePath(name, file))
+        return {error};
+    if (!file.exists)
+        return {2};
+    struct stat entry;
+    if (file.isRoot || (stat(file.hostPath, &entry) == 0 && S_ISDIR(entry.st_mode)))
+        return {5};
+    if ((host::ReadDosAttributes(file.hostPath) & ReadOnly) != 0)
+        return {5};
+    if (unlink(file.hostPath) != 0)
+        return {host::DosErrorFromHost(errno, 0x41, host::Missing::File)};
+    return {0};
+}
+
+} // namespace msdos

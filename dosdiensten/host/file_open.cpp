@@ -1,0 +1,75 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/attributes.h"
+#include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/handles.h"
+#include "dosdiensten/host/host_path.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
+
+namespace {
+
+bool IsDirectory(const char* hostPath) {
+    struct stat entry;
+    return stat(hostPath, &entry) == 0 && S_ISDIR(entry.st_mode);
+}
+
+// ReadOnly is the layer's to keep: the host lets root write whatever the mode bits say.
+bool IsReadOnly(const char* hostPath) {
+    return (host::ReadDosAttributes(hostPath) & ReadOnly) != 0;
+}
+
+msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access, uint8_t function) {
+    int descriptor;
+    do
+        descriptor = open(hostPath, flags | O_CLOEXEC, 0666);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return {0, host::DosErrorFromHost(errno, function, host::Missing::File)};
+    return host::TakeHandle(descriptor, access);
+}
+
+} // namespace
+
+namespace msdos {
+
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+    host::ResolvedPath file;
+    if (uint16_t error = host::ResolvePath(name, file))
+        return {0, error};
+    if (file.exists && (file.isRoot || IsDirectory(file.hostPath) || IsReadOnly(file.hostPath)))
+        return {0, 5};
+    Result<uint16_t> created = OpenHost(file.hostPath, O_RDWR | O_CREAT | O_TRUNC, 2, 0x3C);
+    if (created.Ok() && !file.exists && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
+        if (uint16_t error =
+                host::WriteDosAttributes(file.hostPath, static_cast<uint8_t>(attributes | Archive))) {
+            (void)CloseHandle(created.value);
+            unlink(file.hostPath);
+            return {0, error};
+        }
+    }
+    return created;
+}
+
+Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    uint8_t mode = access & 0x07;
+    uint8_t sharing = (access >> 4) & 0x07;
+    if (mode > 2 || (access & 0x08) != 0 || sharing > 4)
+        return {0, 12};
+    host::ResolvedPath file;
+    if (uint16_t error = host::ResolvePath(name, file))
+        return {0, error};
+    if (!file.exists)
+        return {0, 2};
+    if (file.isRoot || IsDirectory(file.hostPath))
+        return {0, 5};
+    if (mode != 0 && IsReadOnly(file.hostPath))
+        return {0, 5};
+    static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+    return OpenHost(file.hostPath, flags[mode], mode, 0x3D);
+}
+
+} // namespace msdos

@@ -1,0 +1,63 @@
+#include "dosdiensten/host/handles.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/dos_error.h"
+
+namespace host {
+namespace {
+
+constexpr Handle standardHandles[5] = {
+    {HandleKind::HostFile, 2, 0},  {HandleKind::HostFile, 2, 1},  {HandleKind::HostFile, 2, 2},
+    {HandleKind::NoDevice, 2, -1}, {HandleKind::NoDevice, 2, -1},
+};
+
+} // namespace
+
+static Handle table[HandleCount] = {standardHandles[0], standardHandles[1], standardHandles[2],
+                                    standardHandles[3], standardHandles[4]};
+
+msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::Free) {
+            table[number] = {HandleKind::HostFile, access, descriptor};
+            return {number, 0};
+        }
+    }
+    close(descriptor);
+    return {0, 4};
+}
+
+const Handle* FindHandle(uint16_t number) {
+    if (number >= HandleCount || table[number].kind == HandleKind::Free)
+        return nullptr;
+    return &table[number];
+}
+
+void ResetHandles() {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::HostFile && table[number].descriptor > 2)
+            close(table[number].descriptor);
+        table[number] = number < 5 ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
+    }
+}
+
+} // namespace host
+
+namespace msdos {
+
+Status CloseHandle(uint16_t number) {
+    if (host::FindHandle(number) == nullptr)
+        return {6};
+    host::Handle& handle = host::table[number];
+    // The process's own standard descriptors stay open: the stop message still needs its output.
+    int descriptor =
+        handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
+    handle = {host::HandleKind::Free, 0, -1};
+    if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR)
+        return {host::DosErrorFromHost(errno, 0x3E, host::Missing::File)};
+    return {0};
+}
+
+} // namespace msdos

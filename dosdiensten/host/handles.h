@@ -1,0 +1,38 @@
+#pragma once
+
+// The process's table of 20 DOS handles. 0, 1 and 2 stand for the process's standard input, output
+// and error; 3 (auxiliary device) and 4 (printer) for devices with nothing attached, which take
+// every byte written and keep none.
+
+#include <stdint.h>
+
+#include "dosdiensten/msdos.h"
+
+namespace host {
+
+constexpr uint16_t HandleCount = 20;
+
+enum class HandleKind : uint8_t {
+    Free,
+    HostFile, // a host descriptor
+    NoDevice, // written bytes vanish
+};
+
+struct Handle {
+    HandleKind kind;
+    uint8_t access; // the DOS access code: 0 reading, 1 writing, 2 both
+    int descriptor;
+};
+
+// The next free number for an open host descriptor, or 4 (no handle left); the descriptor is then
+// closed, so that a caller need not.
+msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access);
+
+// The open handle of that number, or nullptr (error 6).
+const Handle* FindHandle(uint16_t number);
+
+// Back to the state at the start of a process; for tests, which run many programs' worth of
+// handles in one process.
+void ResetHandles();
+
+} // namespace host
