@@ -1,0 +1,23 @@
+#include "dosdiensten/decimal_text.h"
+
+DecimalText DecimalTextOf(int32_t value) {
+    // The magnitude as unsigned, so that the most negative value has one too.
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    uint8_t reversed[10];
+    uint8_t digits = 0;
+    do {
+        reversed[digits++] = static_cast<uint8_t>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+
+    DecimalText text{};
+    if (value < 0)
+        text.characters[text.length++] = '-';
+    while (digits > 0)
+        text.characters[text.length++] = reversed[--digits];
+    return text;
+}
+
+uint16_t LeadingBlanks(uint16_t length, int16_t width) {
+    return width > static_cast<int32_t>(length) ? static_cast<uint16_t>(width - length) : 0;
+}

@@ -1,0 +1,157 @@
+// The host form of the interrupt handlers: SIGFPE is the divide error, SIGTERM and SIGHUP the
+// operating system's Ctrl-C, SIGINT (the terminal's interrupt key) the Ctrl-Break key; a crash puts
+// the terminal back before it takes its course.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include "dosdiensten/console.h"
+#include "dosdiensten/host/host_signals.h"
+#include "dosdiensten/host/stop_location.h"
+#include "dosdiensten/host/terminal.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/pc.h"
+
+namespace host {
+
+namespace {
+
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t terminationRequested;
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+struct sigaction savedDivide, savedBreak;
+struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
+struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
+bool handlersInstalled, breakHandlerInstalled;
+
+void Wake() {
+    const int saved = errno;
+    const char byte = 0;
+    if (wakePipe[1] >= 0)
+        (void)!write(wakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+void OnBreak(int) {
+    BreakPending = true;
+    Wake();
+}
+
+void OnTermination(int) {
+    // A second one while the first still waits for the layer: the run is stuck outside it.
+    if (terminationRequested) {
+        RestoreTerminalModes();
+        _exit(255);
+    }
+    terminationRequested = 1;
+    Wake();
+}
+
+void OnDivideError(int, siginfo_t* info, void* context) {
+    const void* instruction = info->si_addr;
+#if defined(__x86_64__)
+    instruction =
+        reinterpret_cast<const void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    instruction =
+        reinterpret_cast<const void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_EIP]);
+#else
+    (void)context;
+#endif
+    RunTimeStop(200, ImageLocation(instruction));
+}
+
+void OnCrash(int signal) {
+    RestoreTerminalModes();
+    raise(signal); // the default action, reset on entry
+}
+
+void Install(int signal, void (*handler)(int), int flags, struct sigaction* saved) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, saved);
+}
+
+} // namespace
+
+int WakeDescriptor() {
+    return wakePipe[0];
+}
+
+void DrainWake() {
+    char bytes[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void ActOnTerminationRequest() {
+    if (!terminationRequested)
+        return;
+    terminationRequested = 0;
+    EndProgram(255);
+}
+
+} // namespace host
+
+namespace msdos {
+
+using namespace host;
+
+void InstallHandlers() {
+    if (handlersInstalled)
+        return;
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
+
+    struct sigaction divide {};
+    divide.sa_sigaction = OnDivideError;
+    divide.sa_flags = SA_SIGINFO;
+    sigemptyset(&divide.sa_mask);
+    sigaction(SIGFPE, &divide, &savedDivide);
+
+    for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
+        Install(kTerminationSignals[i], OnTermination, SA_RESTART, &savedTermination[i]);
+    for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
+        Install(kCrashSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, &savedCrash[i]);
+    handlersInstalled = true;
+}
+
+void RestoreHandlers() {
+    if (!handlersInstalled)
+        return;
+    sigaction(SIGFPE, &savedDivide, nullptr);
+    for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
+        sigaction(kTerminationSignals[i], &savedTermination[i], nullptr);
+    for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
+        sigaction(kCrashSignals[i], &savedCrash[i], nullptr);
+    handlersInstalled = false;
+}
+
+} // namespace msdos
+
+namespace pc {
+
+using namespace host;
+
+void InstallBreakHandler() {
+    if (breakHandlerInstalled)
+        return;
+    Install(SIGINT, OnBreak, SA_RESTART, &savedBreak);
+    breakHandlerInstalled = true;
+}
+
+void RestoreBreakHandler() {
+    if (!breakHandlerInstalled)
+        return;
+    sigaction(SIGINT, &savedBreak, nullptr);
+    breakHandlerInstalled = false;
+}
+
+} // namespace pc

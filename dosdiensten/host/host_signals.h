@@ -1,0 +1,15 @@
+#pragma once
+
+// The host's stand-ins for the PC's interrupts: signals. Their handlers only set flags (and wake a
+// key wait through a pipe); the layer acts on the flags where it regains control.
+
+namespace host {
+
+// The read end of the pipe that the handlers write to; -1 before the handlers are installed.
+int WakeDescriptor();
+void DrainWake();
+
+// SIGTERM or SIGHUP, the operating system's Ctrl-C, has come: the run ends here with 255.
+void ActOnTerminationRequest();
+
+} // namespace host

@@ -1,0 +1,45 @@
+#pragma once
+
+// The bytes a terminal sends for keys, turned into the PC's keystrokes: code page 437 codes for text
+// (typed in UTF-8), the control codes as they come, back space for both Backspace codes, and the
+// escape sequences of arrows and function keys as extended keys (code 0, the PC's scan code). An Esc
+// is told from the start of a sequence by a pause, which the caller reports.
+
+#include <stdint.h>
+
+#include "dosdiensten/pc.h"
+
+namespace host {
+
+class KeyDecoder {
+  public:
+    void Feed(uint8_t byte);
+    // No byte came for a while (about 50 ms): a lone Esc is the Esc key, a cut sequence is dropped.
+    void Pause();
+    // A byte sequence has begun and waits for more, or for the pause.
+    bool InSequence() const { return state_ != State::Ground; }
+
+    bool HasKey() const { return queued_ > 0; }
+    bool TakeKey(pc::KeyStroke& key);
+
+  private:
+    enum class State : uint8_t { Ground, Escape, ControlSequence, LinuxFunctionKey, SingleShift, Utf8 };
+
+    void Emit(pc::KeyStroke key);
+    void FinishControlSequence(uint8_t final);
+    void Ground(uint8_t byte);
+
+    State state_ = State::Ground;
+    // Control sequence: its first two numeric parameters.
+    uint16_t parameters_[2] = {};
+    uint8_t parameterCount_ = 0;
+    // UTF-8: the code point so far and the continuation bytes still to come.
+    uint32_t codePoint_ = 0;
+    uint8_t continuations_ = 0;
+    uint32_t minimum_ = 0;
+
+    pc::KeyStroke queue_[4] = {};
+    uint8_t queued_ = 0;
+};
+
+} // namespace host

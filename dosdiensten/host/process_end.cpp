@@ -1,0 +1,19 @@
+// The stop message's characters and the end of the process.
+#include <errno.h>
+#include <unistd.h>
+
+#include "dosdiensten/msdos.h"
+
+namespace msdos {
+
+// Standard output, so that the message follows a redirection like the operating system's output does.
+void WriteCharacter(uint8_t character) {
+    while (write(STDOUT_FILENO, &character, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void Terminate(uint8_t returnCode) {
+    _exit(returnCode);
+}
+
+} // namespace msdos

@@ -1,0 +1,82 @@
+#include "dosdiensten/host/screen_grid.h"
+
+namespace host {
+
+ScreenGrid::ScreenGrid(uint8_t rows, uint8_t columns)
+    : rows_(rows), columns_(columns), cells_(rows * columns, Cell{' ', 0x07}), changed_(rows, false) {}
+
+void ScreenGrid::SetCursor(pc::CellPosition position) {
+    cursor_.row = position.row < rows_ ? position.row : rows_ - 1;
+    cursor_.column = position.column < columns_ ? position.column : columns_ - 1;
+}
+
+void ScreenGrid::PutCells(pc::CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute) {
+    if (at.row >= rows_ || at.column >= columns_)
+        return;
+    if (count > columns_ - at.column)
+        count = columns_ - at.column;
+    Cell* cell = &cells_[at.row * columns_ + at.column];
+    for (uint8_t i = 0; i < count; ++i)
+        cell[i] = Cell{characters[i], attribute};
+    changed_[at.row] = true;
+}
+
+void ScreenGrid::BlankRow(uint8_t row, uint8_t attribute) {
+    for (uint8_t column = 0; column < columns_; ++column)
+        cells_[row * columns_ + column] = Cell{' ', attribute};
+    changed_[row] = true;
+}
+
+void ScreenGrid::ScrollUp(uint8_t attribute) {
+    if (beforeScroll_)
+        beforeScroll_();
+    for (uint8_t row = 1; row < rows_; ++row) {
+        for (uint8_t column = 0; column < columns_; ++column)
+            cells_[(row - 1) * columns_ + column] = cells_[row * columns_ + column];
+        changed_[row - 1] = changed_[row];
+    }
+    BlankRow(rows_ - 1, attribute);
+}
+
+void ScreenGrid::Fill(uint8_t attribute) {
+    for (uint8_t row = 0; row < rows_; ++row)
+        BlankRow(row, attribute);
+}
+
+void ScreenGrid::LineFeed(uint8_t attribute) {
+    if (cursor_.row + 1 < rows_)
+        ++cursor_.row;
+    else
+        ScrollUp(attribute);
+}
+
+bool ScreenGrid::Teletype(uint8_t character, uint8_t attribute) {
+    switch (character) {
+    case 0x07:
+        return true;
+    case 0x08:
+        if (cursor_.column > 0)
+            --cursor_.column;
+        break;
+    case 0x0A:
+        LineFeed(attribute);
+        break;
+    case 0x0D:
+        cursor_.column = 0;
+        break;
+    default:
+        PutCells(cursor_, &character, 1, attribute);
+        if (++cursor_.column == columns_) {
+            cursor_.column = 0;
+            LineFeed(attribute);
+        }
+    }
+    return false;
+}
+
+void ScreenGrid::ForgetChanges() {
+    for (uint8_t row = 0; row < rows_; ++row)
+        changed_[row] = false;
+}
+
+} // namespace host

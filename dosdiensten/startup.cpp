@@ -1,0 +1,28 @@
+#include "dosdiensten/console.h"
+#include "dosdiensten/console_channel.h"
+#include "dosdiensten/program.h"
+
+uint8_t TextAttribute;
+volatile bool BreakPending;
+
+void StartServices() {
+    IoError = 0;
+    InputChannel.state = ChannelState::Closed;
+    OutputChannel.state = ChannelState::Closed;
+    msdos::InstallHandlers();
+}
+
+void StartConsole() {
+    ConsoleShape = pc::OpenDisplay();
+    TextAttribute = pc::AttributeAtCursor() & 0x7F;
+    BreakPending = false;
+    pc::InstallBreakHandler();
+    OpenConsoleChannels();
+}
+
+void StartRun() {
+    StartServices();
+    StartConsole();
+    ProgramMain();
+    EndProgram(0);
+}
