@@ -1,0 +1,38 @@
+// Get and set the attributes of a file or directory by name: 4300h and 4301h.
+#include <errno.h>
+#include <sys/stat.h>
+
+#include "dosdiensten/host/attributes.h"
+#include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/host_path.h"
+#include "dosdiensten/msdos.h"
+
+namespace msdos {
+
+Result<uint16_t> GetAttributes(const char* name) {
+    host::ResolvedPath resolved;
+    if (uint16_t error = host::ResolvePath(name, resolved))
+        return {0, error};
+    if (!resolved.exists)
+        return {0, 2};
+    struct stat status;
+    if (stat(resolved.hostPath, &status) != 0)
+        return {0, host::DosErrorFromHost(errno, 0x43, host::Missing::File)};
+    if (resolved.isRoot)
+        return {0x10, 0};
+    return {host::ReadDosAttributes(resolved.hostPath, status.st_mode), 0};
+}
+
+Status SetAttributes(const char* name, uint16_t attributes) {
+    host::ResolvedPath resolved;
+    if (uint16_t error = host::ResolvePath(name, resolved))
+        return {error};
+    if (!resolved.exists)
+        return {2};
+    // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
+    if ((attributes & ~0x27u) != 0 || resolved.isRoot)
+        return {5};
+    return {host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes))};
+}
+
+} // namespace msdos

@@ -1,0 +1,114 @@
+// DOS attributes kept in the extended attribute user.DOSATTRIB, in the text form "0x" + hex digits.
+#include "dosdiensten/host/attributes.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <vector>
+
+#include "dosdiensten/host/dos_error.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kAttributeName = "user.DOSATTRIB";
+constexpr uint8_t kDosBits = 0x3F;
+
+bool NameBeginsWithDot(const char* hostPath) {
+    const char* slash = strrchr(hostPath, '/');
+    const char* name = slash != nullptr ? slash + 1 : hostPath;
+    return name[0] == '.';
+}
+
+} // namespace
+
+bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attributes) {
+    if (length < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
+        return false;
+    uint32_t bits = 0;
+    size_t digits = 0;
+    for (size_t i = 2; i < length && digits < 8; ++i, ++digits) {
+        uint8_t c = value[i];
+        uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        bits = bits << 4 | digit;
+    }
+    if (digits == 0)
+        return false;
+    attributes = static_cast<uint8_t>(bits & kDosBits);
+    return true;
+}
+
+uint8_t ReadDosAttributes(const char* hostPath) {
+    struct stat status;
+    if (stat(hostPath, &status) != 0)
+        return 0;
+    return ReadDosAttributes(hostPath, status.st_mode);
+}
+
+uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode) {
+    bool directory = S_ISDIR(mode);
+    uint8_t value[256];
+    ssize_t length = getxattr(hostPath, kAttributeName, value, sizeof value);
+    std::vector<uint8_t> large;
+    const uint8_t* bytes = value;
+    if (length < 0 && errno == ERANGE) {
+        // A longer binary record, beginning with the text.
+        ssize_t size = getxattr(hostPath, kAttributeName, nullptr, 0);
+        if (size > 0) {
+            large.resize(static_cast<size_t>(size));
+            length = getxattr(hostPath, kAttributeName, large.data(), large.size());
+            bytes = large.data();
+        }
+    }
+    uint8_t attributes;
+    if (length > 0 && ParseDosAttributeText(bytes, static_cast<size_t>(length), attributes)) {
+        attributes = static_cast<uint8_t>(attributes & ~0x10);
+        return directory ? static_cast<uint8_t>(attributes | 0x10) : attributes;
+    }
+    attributes = 0;
+    if (directory)
+        attributes |= 0x10;
+    if ((mode & S_IWUSR) == 0)
+        attributes |= 0x01;
+    if (NameBeginsWithDot(hostPath))
+        attributes |= 0x02;
+    if (S_ISREG(mode))
+        attributes |= 0x20;
+    return attributes;
+}
+
+uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
+    struct stat status;
+    if (stat(hostPath, &status) != 0)
+        return DosErrorFromHost(errno, 0x43, Missing::File);
+    bool directory = S_ISDIR(status.st_mode);
+    attributes = static_cast<uint8_t>(attributes & kDosBits & ~0x10);
+    if (directory)
+        attributes |= 0x10;
+    char text[8];
+    int length = snprintf(text, sizeof text, "0x%x", attributes);
+    if (setxattr(hostPath, kAttributeName, text, static_cast<size_t>(length), 0) != 0)
+        return DosErrorFromHost(errno, 0x43, Missing::File);
+    // A directory keeps its write bit: a read-only DOS directory still takes new entries.
+    if (!directory) {
+        mode_t mode = status.st_mode & 07777;
+        mode_t wanted = (attributes & 0x01) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+        if (wanted != mode && chmod(hostPath, wanted) != 0)
+            return DosErrorFromHost(errno, 0x43, Missing::File);
+    }
+    return 0;
+}
+
+} // namespace host

@@ -1,0 +1,41 @@
+#pragma once
+
+// The DOS names of a host directory's entries: host names are UTF-8; each shows as its own name in
+// capitals where that is an 8.3 name in code page 437, else as a short alias.
+
+#include <string>
+#include <vector>
+
+#include "dosdiensten/host/dos_names.h"
+
+namespace host {
+
+// directory + "/" + name, with no doubled "/" (the host's root is "/"); an empty name gives the directory.
+std::string JoinHostPath(const std::string& directory, const std::string& name);
+
+// Code page 437 bytes of a UTF-8 host name; false when some character has no code ("_" stands for it).
+bool HostNameToCp437(const std::string& hostName, std::string& cp437);
+// The UTF-8 host name of code page 437 bytes.
+std::string Cp437ToHostName(const uint8_t* text, size_t length);
+
+struct NamedEntry {
+    std::string hostName;
+    DosName dosName;
+};
+
+// Gives every entry its DOS name. Names standing for themselves go first; aliases take their tail
+// numbers in the byte order of the host names, skipping any name already taken, so that they do not
+// depend on the order in which the directory lists its entries.
+void AssignDosNames(std::vector<NamedEntry>& entries);
+
+// The directory's entries in its own order, without "." and "..", named as above; a DOS error number.
+uint16_t ReadDirectoryNames(const std::string& hostDirectory, std::vector<NamedEntry>& entries);
+
+// The host name of the entry whose DOS name this is; found is false when there is none.
+uint16_t FindHostEntry(const std::string& hostDirectory, const DosName& name, std::string& hostName,
+                       bool& found);
+
+// The DOS name under which an existing host entry shows.
+uint16_t DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName, DosName& name);
+
+} // namespace host

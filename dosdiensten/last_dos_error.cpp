@@ -1,0 +1,3 @@
+#include "dosdiensten/search.h"
+
+uint16_t LastDosError;

@@ -1,0 +1,97 @@
+// DOS attributes of real host files: user.DOSATTRIB, the fallbacks, and 4300h/4301h.
+#include <string.h>
+#include <sys/xattr.h>
+
+#include <string>
+
+#include "dosdiensten/host/attributes.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
+#include "temp_drive.h"
+
+namespace {
+
+using Attributes = TempDrive;
+
+std::string StoredText(const std::string& path) {
+    char value[64];
+    ssize_t length = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+    return length < 0 ? "<none>" : std::string(value, static_cast<size_t>(length));
+}
+
+TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
+    MakeFile("plain.txt");
+    MakeFile("locked.txt");
+    MakeFile(".hidden");
+    MakeDirectory("DIR");
+    chmod(Path("locked.txt").c_str(), 0444); // read from the bits, so also when running as root
+    EXPECT_EQ(host::ReadDosAttributes(Path("plain.txt").c_str()), 0x20);
+    EXPECT_EQ(host::ReadDosAttributes(Path("locked.txt").c_str()), 0x21);
+    EXPECT_EQ(host::ReadDosAttributes(Path(".hidden").c_str()), 0x22);
+    EXPECT_EQ(host::ReadDosAttributes(Path("DIR").c_str()), 0x10);
+}
+
+TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    struct Case {
+        const char* value;
+        size_t length;
+        uint8_t attributes;
+    } cases[] = {
+        {"0x22", 4, 0x22},                        // no terminating zero
+        {"0x2\0", 4, 0x02},                       // with one
+        {"0x21\0\x03\x00\x04\x00\x11", 10, 0x21}, // the text, then a binary record
+        {"0X26", 4, 0x26},
+        {"0xa1", 4, 0x21}, // bits beyond DOS's six are dropped
+    };
+    MakeFile("file.txt");
+    for (const Case& c : cases) {
+        ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", c.value, c.length, 0), 0);
+        EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()), c.attributes) << c.value;
+    }
+    ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", "junk", 4, 0), 0);
+    EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()), 0x20); // not our form: the fallbacks
+}
+
+TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("DATA.TXT");
+    ASSERT_EQ(msdos::SetAttributes("data.txt", Hidden).error, 0);
+    EXPECT_EQ(StoredText(Path("DATA.TXT")), "0x2");
+    msdos::Result<uint16_t> read = msdos::GetAttributes("C:\\DATA.TXT");
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.value, Hidden);
+
+    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", ReadOnly | Archive).error, 0);
+    EXPECT_EQ(StoredText(Path("DATA.TXT")), "0x21");
+    struct stat status;
+    stat(Path("DATA.TXT").c_str(), &status);
+    EXPECT_EQ(status.st_mode & S_IWUSR, 0u);
+    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", 0).error, 0);
+    stat(Path("DATA.TXT").c_str(), &status);
+    EXPECT_NE(status.st_mode & S_IWUSR, 0u);
+}
+
+TEST_F(Attributes, SetOnADirectoryKeepsDirectory) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeDirectory("SUB");
+    ASSERT_EQ(msdos::SetAttributes("SUB", Hidden).error, 0);
+    EXPECT_EQ(StoredText(Path("SUB")), "0x12");
+    EXPECT_EQ(msdos::GetAttributes("SUB").value, Hidden | Directory);
+}
+
+TEST_F(Attributes, Errors) {
+    MakeFile("FILE.TXT");
+    EXPECT_EQ(msdos::GetAttributes("NOSUCH.TXT").error, 2);
+    EXPECT_EQ(msdos::GetAttributes("NOSUCH\\FILE.TXT").error, 3);
+    EXPECT_EQ(msdos::SetAttributes("NOSUCH.TXT", 0).error, 2);
+    EXPECT_EQ(msdos::SetAttributes("FILE.TXT", Directory).error, 5);
+    EXPECT_EQ(msdos::SetAttributes("FILE.TXT", VolumeLabel).error, 5);
+}
+
+TEST_F(Attributes, AFileSystemThatCannotKeepThemRefusesWithFive) {
+    // /proc keeps no user attributes; its files stand for one that cannot keep them.
+    EXPECT_EQ(host::WriteDosAttributes("/proc/self/comm", Hidden), 5);
+}
+
+} // namespace

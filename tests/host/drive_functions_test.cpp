@@ -1,0 +1,86 @@
+// The current drive and directories (0Eh, 19h, 3Bh, 47h) and path resolution on a real directory.
+#include <string.h>
+
+#include <string>
+
+#include "dosdiensten/host/host_path.h"
+#include "dosdiensten/msdos.h"
+#include "temp_drive.h"
+
+namespace {
+
+class DriveFunctions : public TempDrive {
+  protected:
+    std::string Current(uint8_t drive = 0) {
+        char directory[64];
+        msdos::Status status = msdos::GetCurrentDirectory(drive, directory);
+        lastError = status.error;
+        return status.Ok() ? directory : "<error>";
+    }
+    uint16_t lastError = 0;
+};
+
+TEST_F(DriveFunctions, ChangeDirectoryDropsTheTrailingBlankAndKeepsTheDosForm) {
+    MakeDirectory("TEST");
+    MakeDirectory("TEST/Lange map");
+    EXPECT_EQ(Current(), "");
+    EXPECT_EQ(msdos::ChangeDirectory("C:\\Test ").error, 0);
+    EXPECT_EQ(Current(), "TEST");
+    EXPECT_EQ(Current(3), "TEST");
+    EXPECT_EQ(msdos::ChangeDirectory("langem~1").error, 0);
+    EXPECT_EQ(Current(), "TEST\\LANGEM~1");
+    EXPECT_EQ(msdos::ChangeDirectory("..").error, 0);
+    EXPECT_EQ(Current(), "TEST");
+    EXPECT_EQ(msdos::ChangeDirectory("..\\..\\..").error, 0); // .. stops at the root
+    EXPECT_EQ(Current(), "");
+}
+
+TEST_F(DriveFunctions, ChangeDirectoryErrors) {
+    MakeFile("FILE.TXT");
+    EXPECT_EQ(msdos::ChangeDirectory("NOSUCH").error, 3);
+    EXPECT_EQ(msdos::ChangeDirectory("FILE.TXT").error, 3);
+    EXPECT_EQ(msdos::ChangeDirectory("NOSUCH\\SUB").error, 3);
+    EXPECT_EQ(msdos::ChangeDirectory("Q:\\").error, 15);
+    EXPECT_EQ(Current(), "");
+}
+
+TEST_F(DriveFunctions, DrivesThatDoNotExistOrAreNotReady) {
+    host::MapDrive(3, Path("missing").c_str()); // D: names a directory that is not there
+    msdos::SelectDrive(16);                     // Q: does not exist: the current drive stays
+    EXPECT_EQ(msdos::CurrentDrive(), 2);
+    Current(17);
+    EXPECT_EQ(lastError, 15);
+    EXPECT_EQ(msdos::ChangeDirectory("D:\\").error, 152);
+    host::ResolvedPath resolved;
+    EXPECT_EQ(host::ResolvePath("D:X", resolved), 152);
+    EXPECT_EQ(host::ResolvePath("Q:X", resolved), 15);
+    msdos::SelectDrive(3);
+    EXPECT_EQ(msdos::CurrentDrive(), 3);
+}
+
+TEST_F(DriveFunctions, ResolvePathMatchesWithoutCaseAndCutsTo83) {
+    MakeDirectory("Sub");
+    MakeFile("Sub/bestandj.dat");
+    MakeFile("Sub/bestandje.dat"); // no 8.3 name: it shows as BESTAN~1.DAT
+    host::ResolvedPath resolved;
+    ASSERT_EQ(host::ResolvePath("C:\\SUB\\BESTANDJ.DAT", resolved), 0);
+    EXPECT_TRUE(resolved.exists);
+    EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/bestandj.dat"));
+    ASSERT_EQ(host::ResolvePath("sub\\BESTANDJE.DATA", resolved), 0);
+    EXPECT_TRUE(resolved.exists);
+    EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/bestandj.dat"));
+    ASSERT_EQ(host::ResolvePath("sub\\bestan~1.dat", resolved), 0);
+    EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/bestandje.dat"));
+    ASSERT_EQ(host::ResolvePath("sub\\new.txt. ", resolved), 0);
+    EXPECT_FALSE(resolved.exists);
+    EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/NEW.TXT"));
+    ASSERT_EQ(host::ResolvePath("C:\\", resolved), 0);
+    EXPECT_TRUE(resolved.isRoot);
+    EXPECT_EQ(host::ResolvePath("C:\\..\\..\\SUB", resolved), 0);
+    EXPECT_EQ(std::string(resolved.hostPath), Path("Sub"));
+    EXPECT_EQ(host::ResolvePath("SUB/BESTANDJ.DAT", resolved), 3); // "/" is no separator
+    EXPECT_EQ(host::ResolvePath("NOSUCH\\X", resolved), 3);
+    EXPECT_EQ(host::ResolvePath("A\\\\B", resolved), 3);
+}
+
+} // namespace

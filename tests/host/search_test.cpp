@@ -1,0 +1,145 @@
+// The directory search on a real directory: FindFirst and FindNextEntry through the host layer.
+#include <string.h>
+#include <sys/xattr.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dosdiensten/search.h"
+#include "temp_drive.h"
+
+namespace {
+
+std::string NameOf(const SearchRecord& record) {
+    return std::string(reinterpret_cast<const char*>(record.Name.characters), record.Name.length);
+}
+
+class Search : public TempDrive {
+  protected:
+    // Every name the search gives, in its order, until the first failed step.
+    std::vector<std::string> All(const char* pattern, uint16_t mask) {
+        std::vector<std::string> names;
+        SearchRecord record{};
+        FindFirst(TextView(reinterpret_cast<const uint8_t*>(pattern), static_cast<uint16_t>(strlen(pattern))),
+                  mask, record);
+        firstError = LastDosError;
+        while (LastDosError == 0) {
+            names.push_back(NameOf(record));
+            FindNextEntry(record);
+        }
+        lastError = LastDosError;
+        return names;
+    }
+
+    std::set<std::string> AllSet(const char* pattern, uint16_t mask) {
+        auto names = All(pattern, mask);
+        return std::set<std::string>(names.begin(), names.end());
+    }
+
+    uint16_t firstError = 0;
+    uint16_t lastError = 0;
+};
+
+TEST_F(Search, ListsOrdinaryFilesWithSizeTimeAndCountedName) {
+    MakeFile("AUTOEXEC.BAT", 1234);
+    struct tm local = {};
+    local.tm_year = 94, local.tm_mon = 2, local.tm_mday = 2, local.tm_hour = 10, local.tm_min = 27,
+    local.tm_sec = 14;
+    local.tm_isdst = -1;
+    time_t when = mktime(&local);
+    struct utimbuf times = {when, when};
+    utime(Path("AUTOEXEC.BAT").c_str(), &times);
+
+    SearchRecord record{};
+    FindFirst("*.*", 0, record);
+    ASSERT_EQ(LastDosError, 0);
+    EXPECT_EQ(record.Name.length, 12);
+    EXPECT_EQ(NameOf(record), "AUTOEXEC.BAT");
+    EXPECT_EQ(record.Size, 1234);
+    EXPECT_EQ(record.TimeStamp, 0x1C625367u);
+    EXPECT_EQ(record.Attributes, Archive);
+    FindNextEntry(record);
+    EXPECT_EQ(LastDosError, 18);
+}
+
+TEST_F(Search, MaskZeroLeavesOutHiddenSystemAndDirectories) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("plain.txt");
+    MakeFile("hidden.txt");
+    MakeFile("system.sys");
+    MakeFile("readonly.txt");
+    MakeFile(".profile");
+    MakeDirectory("SUB");
+    setxattr(Path("hidden.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+    setxattr(Path("system.sys").c_str(), "user.DOSATTRIB", "0x24", 4, 0);
+    chmod(Path("readonly.txt").c_str(), 0444);
+
+    EXPECT_EQ(AllSet("*.*", 0), (std::set<std::string>{"PLAIN.TXT", "READONLY.TXT"}));
+    EXPECT_EQ(AllSet("*.*", ReadOnly), (std::set<std::string>{"PLAIN.TXT", "READONLY.TXT"}));
+    EXPECT_EQ(AllSet("*.*", Hidden),
+              (std::set<std::string>{"PLAIN.TXT", "READONLY.TXT", "HIDDEN.TXT", "PROFIL~1"}));
+    EXPECT_EQ(AllSet("*.*", Directory), (std::set<std::string>{"PLAIN.TXT", "READONLY.TXT", "SUB"}));
+    EXPECT_EQ(AllSet("*.*", Hidden | SystemFile | Directory).size(), 6u);
+}
+
+TEST_F(Search, RootHasNoDotEntriesASubdirectoryHasBoth) {
+    MakeDirectory("SUB");
+    EXPECT_EQ(All("*.*", Directory), (std::vector<std::string>{"SUB"}));
+    EXPECT_TRUE(All("SUB\\*.*", 0).empty());
+    EXPECT_NE(firstError, 0);
+    EXPECT_EQ(All("SUB\\*.*", Directory), (std::vector<std::string>{".", ".."}));
+}
+
+TEST_F(Search, ErrorNumbers) {
+    All("*.*", 0);
+    EXPECT_EQ(firstError, 18); // an empty directory
+    MakeFile("ONE.TXT");
+    All("TWO.TXT", 0);
+    EXPECT_EQ(firstError, 2);
+    All("NOSUCH\\*.*", 0);
+    EXPECT_EQ(firstError, 3);
+    All("ONE.TXT\\*.*", 0);
+    EXPECT_EQ(firstError, 3);
+    EXPECT_EQ(All("one.txt", ReadOnly), (std::vector<std::string>{"ONE.TXT"}));
+    EXPECT_EQ(lastError, 18);
+}
+
+TEST_F(Search, LongAndOddHostNamesShowAsAliases) {
+    MakeFile("Lange naam.tekst");
+    MakeFile("readme.txt");
+    MakeFile("caf\xC3\xA9.txt");      // é is 82h in code page 437
+    MakeFile("euro\xE2\x82\xAC.txt"); // the euro sign is not
+    EXPECT_EQ(AllSet("*.*", 0),
+              (std::set<std::string>{"LANGEN~1.TEK", "README.TXT", "CAF\x90.TXT", "EURO_~1.TXT"}));
+    EXPECT_EQ(All("langen~1.tek", 0), (std::vector<std::string>{"LANGEN~1.TEK"}));
+    EXPECT_EQ(All("CAF\x82.TXT", 0), (std::vector<std::string>{"CAF\x90.TXT"}));
+}
+
+TEST_F(Search, TwoSearchesSideBySide) {
+    MakeFile("A.TXT");
+    MakeFile("B.TXT");
+    MakeFile("C.DAT");
+    SearchRecord texts{}, all{};
+    std::vector<std::string> seenTexts, seenAll;
+    FindFirst("*.TXT", 0, texts);
+    ASSERT_EQ(LastDosError, 0);
+    seenTexts.push_back(NameOf(texts));
+    FindFirst("*.*", 0, all);
+    ASSERT_EQ(LastDosError, 0);
+    seenAll.push_back(NameOf(all));
+    for (bool moved = true; moved;) {
+        moved = false;
+        FindNextEntry(texts);
+        if (LastDosError == 0)
+            seenTexts.push_back(NameOf(texts)), moved = true;
+        FindNextEntry(all);
+        if (LastDosError == 0)
+            seenAll.push_back(NameOf(all)), moved = true;
+    }
+    EXPECT_EQ(std::set<std::string>(seenTexts.begin(), seenTexts.end()),
+              (std::set<std::string>{"A.TXT", "B.TXT"}));
+    EXPECT_EQ(seenAll.size(), 3u);
+}
+
+} // namespace
