@@ -1,5 +1,6 @@
 #include "harness/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -86,6 +87,27 @@ std::vector<std::string> Entries(const std::string& directory) {
     return names;
 }
 
+std::vector<std::string> EntriesInDirectoryOrder(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* stream = opendir(directory.c_str());
+    if (!stream)
+        Fail("opendir " + directory);
+    while (struct dirent* entry = readdir(stream)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(stream);
+    return names;
+}
+
+void MakeSparseFile(const std::string& path, off_t size) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ftruncate(fd, size) != 0)
+        Fail("sparse file " + path);
+    close(fd);
+}
+
 void SetLocalModificationTime(const std::string& path, int year, int month, int day, int hour, int minute,
                               int second) {
     struct tm local {};
@@ -109,6 +131,14 @@ bool SetDosAttributes(const std::string& path, unsigned attributes) {
     char text[16];
     int length = snprintf(text, sizeof text, "0x%x", attributes);
     return setxattr(path.c_str(), "user.DOSATTRIB", text, static_cast<size_t>(length), 0) == 0;
+}
+
+std::optional<std::string> DosAttributeText(const std::string& path) {
+    char value[256];
+    ssize_t length = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+    if (length < 0)
+        return std::nullopt;
+    return std::string(value, static_cast<size_t>(length));
 }
 
 std::optional<StopMessage> ParseStopMessage(const std::string& text) {

@@ -32,7 +32,10 @@ std::optional<std::string> ReadFile(const std::string& path);
 void MakeDirectory(const std::string& path);
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
-std::vector<std::string> Entries(const std::string& directory); // sorted, without . and ..
+std::vector<std::string> Entries(const std::string& directory);                 // sorted, without . and ..
+std::vector<std::string> EntriesInDirectoryOrder(const std::string& directory); // as readdir gives them
+// A file of this size that takes no room: its content reads as zeros.
+void MakeSparseFile(const std::string& path, off_t size);
 
 // The modification time, given in local time.
 void SetLocalModificationTime(const std::string& path, int year, int month, int day, int hour, int minute,
@@ -40,6 +43,7 @@ void SetLocalModificationTime(const std::string& path, int year, int month, int 
 // The DOS attribute word, stored as the text "0x..." in user.DOSATTRIB; false where the file
 // system refuses extended attributes.
 bool SetDosAttributes(const std::string& path, unsigned attributes);
+std::optional<std::string> DosAttributeText(const std::string& path); // nothing when none is stored
 
 // The program's stop message, split: "Runtime error NNN at HHHH:LLLL."
 struct StopMessage {

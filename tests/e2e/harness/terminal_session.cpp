@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -147,6 +149,9 @@ TerminalSession::TerminalSession(RunOptions options)
     argumentTexts.insert(argumentTexts.end(), options_.arguments.begin(), options_.arguments.end());
     std::vector<std::string> environmentTexts{"TERM=xterm", "PATH=/usr/local/bin:/usr/bin:/bin",
                                               "LANG=C.UTF-8"};
+    // The local time of the test and of the program must be the same.
+    if (const char* zone = getenv("TZ"))
+        environmentTexts.push_back(std::string("TZ=") + zone);
     for (auto& [name, value] : options_.environment)
         environmentTexts.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
@@ -243,6 +248,8 @@ TerminalSession::TerminalSession(RunOptions options)
 TerminalSession::~TerminalSession() {
     if (running_)
         Kill();
+    if (getenv("E2E_SHOW_SCREENS"))
+        printf("%s", Describe().c_str());
     if (master_ >= 0)
         close(master_);
     if (slave_ >= 0)

@@ -23,8 +23,8 @@ struct RunOptions {
     std::string program;
     std::vector<std::string> arguments; // after the program's own name
     std::string workingDirectory;       // empty: the test's own
-    // Added to a small fixed environment (TERM, PATH, LANG); nothing else is inherited, so no
-    // DOS_DRIVE_ variable reaches the program unless it is named here.
+    // Added to a small fixed environment (TERM, PATH, LANG, and TZ when set); nothing else is inherited, so
+    // no DOS_DRIVE_ variable reaches the program unless it is named here.
     std::vector<std::pair<std::string, std::string>> environment;
     int rows = 25;
     int columns = 80;
@@ -37,7 +37,7 @@ class TerminalSession {
     static constexpr std::chrono::milliseconds defaultLimit{20000};
 
     explicit TerminalSession(RunOptions options);
-    ~TerminalSession(); // a program still running is killed and reaped
+    ~TerminalSession(); // a program still running is killed and reaped; E2E_SHOW_SCREENS=1 prints the screen
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
