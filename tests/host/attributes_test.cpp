@@ -95,3 +95,22 @@ TEST_F(Attributes, AFileSystemThatCannotKeepThemRefusesWithFive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Attributes, GetfattrReadsWhatSetAttributesWrote) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("DATA.TXT");
+    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", Hidden | Archive).error, 0);
+    std::string command = "getfattr --only-values -n user.DOSATTRIB '" + Path("DATA.TXT") + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char output[64] = {};
+    size_t length = fread(output, 1, sizeof output - 1, pipe);
+    int status = pclose(pipe);
+    if (status != 0)
+        GTEST_SKIP() << "getfattr is not there (the attr package)";
+    EXPECT_EQ(std::string(output, length), "0x22"); // no terminating zero
+}
+
+} // namespace

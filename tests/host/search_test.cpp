@@ -1,4 +1,6 @@
 // The directory search on a real directory: FindFirst and FindNextEntry through the host layer.
+#include <dirent.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/xattr.h>
 
@@ -140,6 +142,77 @@ TEST_F(Search, TwoSearchesSideBySide) {
     EXPECT_EQ(std::set<std::string>(seenTexts.begin(), seenTexts.end()),
               (std::set<std::string>{"A.TXT", "B.TXT"}));
     EXPECT_EQ(seenAll.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Search, PatternsWithDriveAndDirectory) {
+    MakeDirectory("Sub");
+    MakeFile("Sub/a.txt");
+    MakeFile("Sub/b.dat");
+    EXPECT_EQ(All("C:\\SUB\\*.TXT", 0), (std::vector<std::string>{"A.TXT"}));
+    EXPECT_EQ(All("sub\\*.*", 0).size(), 2u);
+    EXPECT_EQ(All("SUB\\..\\SUB\\B.DAT", 0), (std::vector<std::string>{"B.DAT"}));
+    EXPECT_TRUE(All("Q:\\*.*", 0).empty());
+    EXPECT_EQ(firstError, 3);
+}
+
+TEST_F(Search, APatternIsCutTo79Characters) {
+    MakeFile("A.TX");
+    MakeFile("A.TXT");
+    std::string even, odd = "..\\"; // ".\" steps stay where they are, ".." stops at the root
+    while (even.size() < 74)
+        even += ".\\";
+    while (odd.size() < 75)
+        odd += ".\\";
+    EXPECT_EQ(All((even + "A.TXT").c_str(), 0), (std::vector<std::string>{"A.TXT"})); // 79: used whole
+    EXPECT_EQ(All((odd + "A.TXT").c_str(), 0), (std::vector<std::string>{"A.TX"}));   // 80: the last T cut
+}
+
+TEST_F(Search, EntriesComeInTheHostDirectorysOrder) {
+    for (const char* name : {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"})
+        MakeFile(name);
+    std::vector<std::string> hostOrder;
+    DIR* directory = opendir(root.c_str());
+    while (dirent* entry = readdir(directory))
+        if (entry->d_name[0] != '.')
+            hostOrder.push_back(entry->d_name);
+    closedir(directory);
+    EXPECT_EQ(All("*.*", 0), hostOrder);
+}
+
+TEST_F(Search, AnEntryRemovedBetweenStepsIsPassedOver) {
+    MakeFile("A.TXT");
+    MakeFile("B.TXT");
+    MakeFile("C.TXT");
+    SearchRecord record{};
+    FindFirst("*.*", 0, record);
+    ASSERT_EQ(LastDosError, 0);
+    std::vector<std::string> seen = {NameOf(record)};
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        if (seen[0] != name && unlink(Path(name).c_str()) == 0)
+            break;
+    for (FindNextEntry(record); LastDosError == 0; FindNextEntry(record))
+        seen.push_back(NameOf(record));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(LastDosError, 18);
+}
+
+TEST_F(Search, PositionsBeyond65535Entries) {
+    constexpr int count = 70000;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "F%07d.DAT", i);
+        int descriptor = open(Path(name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(descriptor, 0);
+        close(descriptor);
+    }
+    std::vector<std::string> names = All("*.*", 0);
+    EXPECT_EQ(names.size(), static_cast<size_t>(count));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), static_cast<size_t>(count));
+    EXPECT_EQ(lastError, 18);
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+// The drive table's start-up from DOS_DRIVE_<letter> and the start directory.
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dosdiensten/host/drives.h"
+#include "dosdiensten/msdos.h"
+#include "temp_drive.h"
+
+namespace {
+
+class DriveStartUp : public TempDrive {
+  protected:
+    void SetUp() override {
+        TempDrive::SetUp();
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        startDirectory = cwd;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            std::string name = std::string("DOS_DRIVE_") + letter;
+            if (const char* value = getenv(name.c_str()))
+                saved.emplace_back(name, value);
+            unsetenv(name.c_str());
+        }
+    }
+
+    void TearDown() override {
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
+        for (auto& [name, value] : saved)
+            setenv(name.c_str(), value.c_str(), 1);
+        ASSERT_EQ(chdir(startDirectory.c_str()), 0);
+        TempDrive::TearDown();
+    }
+
+    // Starts the table afresh from the environment, in that host directory.
+    void StartIn(const std::string& directory) {
+        ASSERT_EQ(chdir(directory.c_str()), 0) << directory;
+        host::ResetDrives();
+    }
+
+    std::string Current(uint8_t drive = 0) {
+        char directory[64];
+        return msdos::GetCurrentDirectory(drive, directory).Ok() ? directory : "<error>";
+    }
+
+    std::string startDirectory;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(DriveStartUp, WithoutVariablesCIsTheStartDirectory) {
+    MakeDirectory("sub");
+    StartIn(Path("sub"));
+    EXPECT_EQ(msdos::CurrentDrive(), 2);
+    EXPECT_EQ(Current(), "");
+    EXPECT_FALSE(host::DriveExists(3));
+    const char* hostRoot = nullptr;
+    ASSERT_EQ(host::DriveRoot(2, hostRoot), 0);
+    EXPECT_EQ(std::string(hostRoot), Path("sub"));
+}
+
+TEST_F(DriveStartUp, TheDeepestDriveHoldingTheStartDirectoryIsCurrent) {
+    MakeDirectory("d");
+    MakeDirectory("d/Lange map");
+    MakeDirectory("d/Lange map/sub");
+    setenv("DOS_DRIVE_C", root.c_str(), 1);
+    setenv("DOS_DRIVE_D", Path("d").c_str(), 1);
+    StartIn(Path("d/Lange map/sub"));
+    EXPECT_EQ(msdos::CurrentDrive(), 3);
+    EXPECT_EQ(Current(), "LANGEM~1\\SUB");
+    EXPECT_EQ(Current(3), ""); // C: stays at its root
+    EXPECT_TRUE(host::IsCurrentDirectoryOfAnyDrive(Path("d/Lange map/sub").c_str()));
+    EXPECT_TRUE(host::IsCurrentDirectoryOfAnyDrive(root.c_str()));
+    EXPECT_FALSE(host::IsCurrentDirectoryOfAnyDrive(Path("d/Lange map").c_str()));
+}
+
+TEST_F(DriveStartUp, AStartOutsideEveryDriveIsCAtItsRoot) {
+    MakeDirectory("c");
+    MakeDirectory("elsewhere");
+    setenv("DOS_DRIVE_C", Path("c").c_str(), 1);
+    StartIn(Path("elsewhere"));
+    EXPECT_EQ(msdos::CurrentDrive(), 2);
+    EXPECT_EQ(Current(), "");
+}
+
+TEST_F(DriveStartUp, WithoutCTheOnlyDriveMappedIsCurrent) {
+    MakeDirectory("d");
+    setenv("DOS_DRIVE_D", Path("d").c_str(), 1);
+    StartIn(root);
+    EXPECT_FALSE(host::DriveExists(2));
+    EXPECT_EQ(msdos::CurrentDrive(), 3);
+    msdos::SelectDrive(2);
+    EXPECT_EQ(msdos::CurrentDrive(), 3); // no drive C: to select
+}
+
+TEST_F(DriveStartUp, AMissingDirectoryIsADriveThatIsNotReady) {
+    setenv("DOS_DRIVE_C", Path("missing").c_str(), 1);
+    StartIn(root);
+    EXPECT_TRUE(host::DriveExists(2));
+    const char* hostRoot = nullptr;
+    EXPECT_EQ(host::DriveRoot(2, hostRoot), 152);
+    EXPECT_EQ(msdos::CurrentDrive(), 2);
+    EXPECT_EQ(Current(), ""); // 47h needs no disk
+}
+
+} // namespace

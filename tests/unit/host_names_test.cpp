@@ -1,0 +1,94 @@
+// The DOS names of a whole directory: which names keep their own, which tail numbers aliases get.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dosdiensten/host/host_names.h"
+
+namespace {
+
+std::map<std::string, std::string> Named(std::vector<std::string> hostNames) {
+    std::vector<host::NamedEntry> entries;
+    for (auto& name : hostNames)
+        entries.push_back({name, {}});
+    host::AssignDosNames(entries);
+    std::map<std::string, std::string> shown;
+    for (auto& entry : entries) {
+        char text[13];
+        host::DosNameText(entry.dosName, text);
+        shown[entry.hostName] = text;
+    }
+    return shown;
+}
+
+TEST(HostNames, AliasesTakeTailNumbersInTheSortedOrderOfHostNames) {
+    std::vector<std::string> names = {"Lange naam.tekst", "Lange naam 2.tekst", "Langer.tekst", "LANGE.TXT"};
+    std::map<std::string, std::string> expected = {
+        {"Lange naam 2.tekst", "LANGEN~1.TEK"}, // sorts before "Lange naam.tekst"
+        {"Lange naam.tekst", "LANGEN~2.TEK"},
+        {"Langer.tekst", "LANGER~1.TEK"},
+        {"LANGE.TXT", "LANGE.TXT"},
+    };
+    EXPECT_EQ(Named(names), expected);
+    std::reverse(names.begin(), names.end()); // the directory's own order does not matter
+    EXPECT_EQ(Named(names), expected);
+}
+
+TEST(HostNames, ASecondNameWithTheSameCapitalsGetsAnAlias) {
+    auto shown = Named({"readme.txt", "README.TXT", "Readme.txt"});
+    EXPECT_EQ(shown["README.TXT"], "README.TXT");
+    EXPECT_EQ(shown["Readme.txt"], "README~1.TXT");
+    EXPECT_EQ(shown["readme.txt"], "README~2.TXT");
+}
+
+TEST(HostNames, AnAliasSkipsANameTakenByAHostEntry) {
+    auto shown = Named({"lange naam.tekst", "LANGEN~1.TEK", "LANGEN~2.TEK"});
+    EXPECT_EQ(shown["LANGEN~1.TEK"], "LANGEN~1.TEK");
+    EXPECT_EQ(shown["lange naam.tekst"], "LANGEN~3.TEK");
+}
+
+TEST(HostNames, BeyondNineTheBaseShrinks) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back("Lange naam " + std::string(1, static_cast<char>('a' + i)) + ".tekst");
+    auto shown = Named(names);
+    EXPECT_EQ(shown["Lange naam a.tekst"], "LANGEN~1.TEK");
+    EXPECT_EQ(shown["Lange naam i.tekst"], "LANGEN~9.TEK");
+    EXPECT_EQ(shown["Lange naam j.tekst"], "LANGE~10.TEK");
+    EXPECT_EQ(shown["Lange naam l.tekst"], "LANGE~12.TEK");
+}
+
+TEST(HostNames, CodePage437AndNamesWithoutIt) {
+    auto shown = Named({"caf\xC3\xA9.txt", "\xE2\x82\xAC.txt", "bad\xFF.txt",
+                        "\xC3\xBC"
+                        "ber"});
+    EXPECT_EQ(shown["caf\xC3\xA9.txt"], "CAF\x90.TXT"); // é in capitals, as code page 437 keeps it
+    EXPECT_EQ(shown["\xE2\x82\xAC.txt"], "_~1.TXT");    // no euro sign in the code page
+    EXPECT_EQ(shown["bad\xFF.txt"], "BAD_~1.TXT");      // no UTF-8 at all
+    EXPECT_EQ(shown["\xC3\xBC"
+                    "ber"],
+              "\x9A"
+              "BER");
+    std::string cp437;
+    EXPECT_TRUE(host::HostNameToCp437("caf\xC3\xA9", cp437));
+    EXPECT_EQ(cp437, "caf\x82");
+    EXPECT_EQ(host::Cp437ToHostName(reinterpret_cast<const uint8_t*>("CAF\x90"), 4), "CAF\xC3\x89");
+}
+
+TEST(HostNames, ManyNamesOfOneStemStayDistinct) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back("Lang bestand " + std::to_string(i) + ".tekst");
+    auto shown = Named(names);
+    std::set<std::string> distinct;
+    for (auto& [hostName, dosName] : shown)
+        distinct.insert(dosName);
+    EXPECT_EQ(distinct.size(), names.size());
+    EXPECT_EQ(shown["Lang bestand 0.tekst"], "LANGBE~1.TEK");
+}
+
+} // namespace
