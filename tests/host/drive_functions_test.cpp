@@ -54,6 +54,9 @@ TEST_F(DriveFunctions, DrivesThatDoNotExistOrAreNotReady) {
     host::ResolvedPath resolved;
     EXPECT_EQ(host::ResolvePath("D:X", resolved), 152);
     EXPECT_EQ(host::ResolvePath("Q:X", resolved), 15);
+    EXPECT_EQ(msdos::GetAttributes("D:X").error, 152);
+    EXPECT_EQ(msdos::FindFirst("D:*.*", 0).error, 152);
+    EXPECT_EQ(msdos::FindFirst("Q:*.*", 0).error, 3);
     msdos::SelectDrive(3);
     EXPECT_EQ(msdos::CurrentDrive(), 3);
 }
