@@ -81,6 +81,14 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* save
 
 } // namespace
 
+int AboveStandardHandles(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
 int WakeDescriptor() {
     return wakePipe[0];
 }
@@ -107,8 +115,11 @@ using namespace host;
 void InstallHandlers() {
     if (handlersInstalled)
         return;
-    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        wakePipe[0] = wakePipe[1] = -1;
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        // Above the standard handles, which may be closed, so that the pipe never stands in for one.
+        for (int& end : wakePipe)
+            end = AboveStandardHandles(end);
+    }
 
     struct sigaction divide {};
     divide.sa_sigaction = OnDivideError;

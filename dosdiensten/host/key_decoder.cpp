@@ -102,16 +102,17 @@ uint8_t ScanOfTilde(unsigned number) {
 } // namespace
 
 void KeyDecoder::Emit(pc::KeyStroke key) {
-    if (queued_ < sizeof queue_ / sizeof queue_[0])
-        queue_[queued_++] = key;
+    if (queued_ == capacity)
+        return;
+    queue_[(first_ + queued_) % capacity] = key;
+    ++queued_;
 }
 
 bool KeyDecoder::TakeKey(pc::KeyStroke& key) {
     if (queued_ == 0)
         return false;
-    key = queue_[0];
-    for (uint8_t i = 1; i < queued_; ++i)
-        queue_[i - 1] = queue_[i];
+    key = queue_[first_];
+    first_ = (first_ + 1) % capacity;
     --queued_;
     return true;
 }

@@ -21,6 +21,8 @@ class KeyDecoder {
 
     bool HasKey() const { return queued_ > 0; }
     bool TakeKey(pc::KeyStroke& key);
+    // How many bytes can be fed with no key lost: a byte yields two keys at most.
+    uint16_t Room() const { return (capacity - queued_) / 2; }
 
   private:
     enum class State : uint8_t { Ground, Escape, ControlSequence, LinuxFunctionKey, SingleShift, Utf8 };
@@ -38,8 +40,10 @@ class KeyDecoder {
     uint8_t continuations_ = 0;
     uint32_t minimum_ = 0;
 
-    pc::KeyStroke queue_[4] = {};
-    uint8_t queued_ = 0;
+    static constexpr uint16_t capacity = 256;
+    pc::KeyStroke queue_[capacity] = {};
+    uint16_t first_ = 0;
+    uint16_t queued_ = 0;
 };
 
 } // namespace host

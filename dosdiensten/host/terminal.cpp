@@ -85,7 +85,10 @@ void EnterRawMode() {
 // Bytes that the key source has ready, into the decoder; false when there were none.
 bool TakeBytes() {
     uint8_t bytes[64];
-    const ssize_t count = read(console.keyFd, bytes, sizeof bytes);
+    const size_t room = console.decoder.Room() < sizeof bytes ? console.decoder.Room() : sizeof bytes;
+    if (room == 0)
+        return false;
+    const ssize_t count = read(console.keyFd, bytes, room);
     if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
         console.endOfInput = true;
         return false;
@@ -132,7 +135,7 @@ using namespace host;
 
 ScreenShape OpenDisplay() {
     ScreenShape shape{25, 80};
-    terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    terminalFd = AboveStandardHandles(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (terminalFd >= 0 && tcgetattr(terminalFd, &savedModes) != 0) {
         close(terminalFd);
         terminalFd = -1;
