@@ -19,10 +19,3 @@ void StartConsole() {
     pc::InstallBreakHandler();
     OpenConsoleChannels();
 }
-
-void StartRun() {
-    StartServices();
-    StartConsole();
-    ProgramMain();
-    EndProgram(0);
-}

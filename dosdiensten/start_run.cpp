@@ -1,0 +1,9 @@
+#include "dosdiensten/console.h"
+#include "dosdiensten/program.h"
+
+void StartRun() {
+    StartServices();
+    StartConsole();
+    ProgramMain();
+    EndProgram(0);
+}
