@@ -1,0 +1,124 @@
+// Making, entering and removing directories, with the drive step of ChangeDirectory.
+
+#include "dosdiensten/files.h"
+#include "scratch_drive.h"
+
+namespace {
+
+class DirectoriesOnDrive : public OnScratchDrive {
+  protected:
+    std::string CurrentDirectoryOf(uint8_t drive) {
+        char directory[64];
+        EXPECT_TRUE(msdos::GetCurrentDirectory(drive + 1, directory).Ok());
+        return directory;
+    }
+};
+
+TEST_F(DirectoriesOnDrive, WorkingDirectoryWithATrailingBlankIsMadeEnteredAndRemovedAsTest) {
+    ::MakeDirectory("C:\\Test "); // not the fixture's own
+    EXPECT_EQ(IoError, 0);
+    EXPECT_TRUE(IsHostDirectory(Path("TEST")));
+    ChangeDirectory("C:\\Test ");
+    EXPECT_EQ(IoError, 0);
+    EXPECT_EQ(CurrentDirectoryOf(DriveC), "TEST");
+    ::MakeDirectory("C:\\Test ");
+    EXPECT_EQ(IoError, 5) << "it exists";
+    IoError = 0;
+    ChangeDirectory("..");
+    RemoveDirectory("C:\\Test ");
+    EXPECT_EQ(IoError, 0);
+    EXPECT_FALSE(HostEntryExists(Path("TEST")));
+    EXPECT_EQ(CurrentDirectoryOf(DriveC), "");
+}
+
+struct DirectoryFailure {
+    const char* name;
+    void (*operation)();
+    uint16_t ioError;
+};
+
+void PrintTo(const DirectoryFailure& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// On C: the directories FULL (holding a file) and SUB\DEEP, with SUB\DEEP current on C:; drive D:
+// exists with EMPTY current; Q: does not exist.
+class DirectoryFailing : public DirectoriesOnDrive, public testing::WithParamInterface<DirectoryFailure> {
+  protected:
+    void SetUp() override {
+        DirectoriesOnDrive::SetUp();
+        mkdir(Path("FULL").c_str(), 0755);
+        WriteHostFile(Path("FULL/X.DAT"), "");
+        mkdir(Path("SUB").c_str(), 0755);
+        mkdir(Path("SUB/DEEP").c_str(), 0755);
+        mkdir(d.Path("EMPTY").c_str(), 0755);
+        host::MapDrive(DriveD, d.Root().c_str());
+        ChangeDirectory("D:\\EMPTY");
+        ChangeDirectory("C:\\SUB\\DEEP");
+        ASSERT_EQ(IoError, 0);
+    }
+
+    ScratchDirectory d;
+};
+
+TEST_P(DirectoryFailing, SetsTheMsDosNumber) {
+    GetParam().operation();
+    EXPECT_EQ(IoError, GetParam().ioError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectoryFailing,
+    testing::Values(DirectoryFailure{"MakeExisting", [] { MakeDirectory("C:\\FULL"); }, 5},
+                    DirectoryFailure{"MakeInMissingParent", [] { MakeDirectory("C:\\NONE\\NEW"); }, 3},
+                    DirectoryFailure{"MakeOnMissingDrive", [] { MakeDirectory("Q:\\NEW"); }, 15},
+                    DirectoryFailure{"RemoveMissing", [] { RemoveDirectory("C:\\NONE"); }, 3},
+                    DirectoryFailure{"RemoveAFile", [] { RemoveDirectory("C:\\FULL\\X.DAT"); }, 3},
+                    DirectoryFailure{"RemoveNotEmpty", [] { RemoveDirectory("C:\\FULL"); }, 5},
+                    DirectoryFailure{"RemoveTheCurrent", [] { RemoveDirectory("C:\\SUB\\DEEP"); }, 16},
+                    DirectoryFailure{"RemoveTheCurrentByARelativePath", [] { RemoveDirectory("."); }, 16},
+                    DirectoryFailure{"RemoveTheCurrentOfAnotherDrive", [] { RemoveDirectory("D:\\EMPTY"); },
+                                     16},
+                    DirectoryFailure{"RemoveTheParentOfTheCurrent", [] { RemoveDirectory("C:\\SUB"); }, 5},
+                    DirectoryFailure{"ChangeToMissing", [] { ChangeDirectory("C:\\NONE"); }, 3},
+                    DirectoryFailure{"ChangeToMissingDrive", [] { ChangeDirectory("Q:\\"); }, 15},
+                    DirectoryFailure{"ChangeToNoLetter", [] { ChangeDirectory("1:\\"); }, 15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DirectoryFailing, AMissingDriveLeavesTheCurrentDriveAndDirectory) {
+    ChangeDirectory("q:\\SUB");
+    EXPECT_EQ(IoError, 15);
+    EXPECT_EQ(msdos::CurrentDrive(), DriveC);
+    EXPECT_EQ(CurrentDirectoryOf(DriveC), "SUB\\DEEP");
+}
+
+TEST_F(DirectoryFailing, AMissingDirectoryOnAnotherDriveLeavesThatDriveCurrent) {
+    ChangeDirectory("D:\\NONE");
+    EXPECT_EQ(IoError, 3);
+    EXPECT_EQ(msdos::CurrentDrive(), DriveD);
+    EXPECT_EQ(CurrentDirectoryOf(DriveD), "EMPTY");
+}
+
+TEST_F(DirectoryFailing, ABareDriveChangesOnlyTheCurrentDrive) {
+    ChangeDirectory("d:");
+    EXPECT_EQ(IoError, 0);
+    EXPECT_EQ(msdos::CurrentDrive(), DriveD);
+    EXPECT_EQ(CurrentDirectoryOf(DriveD), "EMPTY");
+    EXPECT_EQ(CurrentDirectoryOf(DriveC), "SUB\\DEEP");
+}
+
+TEST_F(DirectoryFailing, AnEmptyPathDoesNothing) {
+    ChangeDirectory("");
+    EXPECT_EQ(IoError, 0);
+    EXPECT_EQ(msdos::CurrentDrive(), DriveC);
+    EXPECT_EQ(CurrentDirectoryOf(DriveC), "SUB\\DEEP");
+}
+
+TEST_F(DirectoryFailing, DotDotEntersTheParentOnTheCurrentDrive) {
+    ChangeDirectory("..");
+    EXPECT_EQ(IoError, 0);
+    EXPECT_EQ(CurrentDirectoryOf(DriveC), "SUB");
+    RemoveDirectory("DEEP");
+    EXPECT_EQ(IoError, 0) << "no longer current";
+}
+
+} // namespace
