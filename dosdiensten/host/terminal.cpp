@@ -71,7 +71,9 @@ void EnterRawMode() {
     raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
     raw.c_oflag &= ~OPOST;
     raw.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
-    raw.c_lflag |= ISIG;
+    // NOFLSH: the interrupt key must not discard output on its way, which would leave the terminal
+    // with half a line and no longer what the grid holds.
+    raw.c_lflag |= ISIG | NOFLSH;
     raw.c_cc[VINTR] = 0x03;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
