@@ -1,5 +1,6 @@
 // The stop message's characters and the end of the process.
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "dosdiensten/msdos.h"
@@ -8,6 +9,9 @@ namespace msdos {
 
 // Standard output, so that the message follows a redirection like the operating system's output does.
 void WriteCharacter(uint8_t character) {
+    // A standard output whose reader has gone must not end the process by a signal: the stop
+    // still ends with its own exit code.
+    signal(SIGPIPE, SIG_IGN);
     while (write(STDOUT_FILENO, &character, 1) < 0 && errno == EINTR) {
     }
 }

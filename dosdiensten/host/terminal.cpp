@@ -70,6 +70,7 @@ void EnterRawMode() {
     struct termios raw = savedModes;
     raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
     raw.c_oflag &= ~OPOST;
+    raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
     raw.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
     // NOFLSH: the interrupt key must not discard output on its way, which would leave the terminal
     // with half a line and no longer what the grid holds.
