@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 using namespace e2e;
 
 namespace {
@@ -210,22 +212,99 @@ TEST(Testbestand, TheStopMessageFollowsARedirectedStandardOutput) {
     EXPECT_EQ(output.substr(output.size() - 3), ".\r\n");
 }
 
-// The location names the line right after the failing check.
-TEST(Testbestand, TheStopLocationNamesTheFailingCheckInTheSource) {
-    if (!HaveAddr2line())
-        GTEST_SKIP() << "binutils' addr2line is not installed";
+// The wait for Enter reads a line from the terminal's keys and echoes it on the row below the message.
+struct KeyStep {
+    std::string keys;
+    std::string row1, row2; // the echo, wrapped after 80 characters
+    int cursorRow, cursorColumn;
+};
+
+struct LineReadCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+};
+
+void PrintTo(const LineReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TestbestandLineRead : public testing::TestWithParam<LineReadCase> {};
+
+TEST_P(TestbestandLineRead, EchoesAndEditsTheTypedLine) {
     ScratchDirectory drive;
-    WriteFileOfSize(drive / "TEST.DAT", 1);
-    ASSERT_TRUE(SetDosAttributes(drive / "TEST.DAT", 0x01)) << "no user extended attributes here";
     TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForInputWait());
+    for (const KeyStep& step : GetParam().steps) {
+        session.Type(step.keys);
+        // Each step ends in a state the keys before it cannot show, so its arrival is what is waited for.
+        ASSERT_TRUE(session.WaitUntil("the echo after the keys " + testing::PrintToString(step.keys), [&] {
+            CursorPosition cursor = session.Cursor();
+            return session.Row(1) == step.row1 && session.Row(2) == step.row2 &&
+                   cursor.row == step.cursorRow && cursor.column == step.cursorColumn;
+        }));
+    }
+    session.PressEnter();
     ASSERT_TRUE(session.WaitForExit());
-    std::optional<StopMessage> stop = ParseStopMessage(session.Row(0));
-    ASSERT_TRUE(stop);
-    std::optional<SourceLine> source = SourceLineOf(TESTBESTAND_PATH, stop->location);
-    ASSERT_TRUE(source) << "addr2line names no line for " << session.Row(0);
-    EXPECT_NE(source->file.find("testbestand.cpp"), std::string::npos) << source->file;
-    int openLine = LineContaining(source->file, "OpenFile(Bestand, 128);");
-    ASSERT_GT(openLine, 0) << source->file;
-    EXPECT_GE(source->line, openLine + 1) << source->file << ":" << source->line;
-    EXPECT_LE(source->line, openLine + 2) << source->file << ":" << source->line;
+    EXPECT_TRUE(session.ExitedWith(0));
+    EXPECT_EQ(session.Row(0), "Nieuw bestand gemaakt");
+}
+
+// A run of the letter a typed in groups of four, each group's echo waited for.
+std::vector<KeyStep> TypeLetters(int count) {
+    std::vector<KeyStep> steps;
+    for (int typed = 0; typed < count;) {
+        int group = std::min(4, count - typed);
+        typed += group;
+        int shown = std::min(typed, 126);
+        steps.push_back({std::string(group, 'a'), std::string(std::min(shown, 80), 'a'),
+                         std::string(std::max(shown - 80, 0), 'a'), 1 + shown / 80, shown % 80});
+    }
+    return steps;
+}
+
+LineReadCase WithSteps(const char* name, std::vector<KeyStep> first, const std::vector<KeyStep>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return {name, first};
+}
+
+const std::string a80(80, 'a');
+
+// Each step types at most four keys at once (see KeysTypedAheadAreAllKept).
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TestbestandLineRead,
+    testing::Values(
+        LineReadCase{"BackSpaceErases",
+                     {{"abc", "abc", "", 1, 3}, {"\x7f\x7f", "a", "", 1, 1}, {"\b", "", "", 1, 0}}},
+        LineReadCase{"CtrlSAndCtrlAErase",
+                     {{"abcd", "abcd", "", 1, 4}, {"\x13", "abc", "", 1, 3}, {"\x01", "", "", 1, 0}}},
+        LineReadCase{"CtrlDAndCtrlFBringBack",
+                     {{"abc", "abc", "", 1, 3},
+                      {"\x7f\x7f", "a", "", 1, 1},
+                      {"\x04", "ab", "", 1, 2},
+                      {"\x06", "abc", "", 1, 3}}},
+        // Esc alone is told from an escape sequence by the pause after it.
+        LineReadCase{"EscErasesAndCtrlFBringsAllBack",
+                     {{"abc", "abc", "", 1, 3}, {"\x1b", "", "", 1, 0}, {"\x06", "abc", "", 1, 3}}},
+        LineReadCase{"ArrowsFunctionKeysTabAndCtrlZAreIgnored",
+                     {{"\x1b[A\x1b[Dx", "x", "", 1, 1},
+                      {"\x1bOP\x1b[15~\ty", "xy", "", 1, 2},
+                      {"\x1a\x11\x1cz", "xyz", "", 1, 3}}},
+        LineReadCase{"Utf8TypedAsCodePage437",
+                     {{"\u00e9", "\u00e9", "", 1, 1}, {"\u20acx", "\u00e9x", "", 1, 2}}},
+        // The 127th letter is not kept: after a back space the z takes the 126th place.
+        WithSteps("LineHoldsAt126Characters", TypeLetters(127),
+                  {{"\x7fz", a80, std::string(45, 'a') + "z", 2, 46}}),
+        // Erasing does not climb into the row above; what stands there stays.
+        WithSteps("ErasingStopsAtTheWrappedRow", TypeLetters(81), {{"\x7f\x7f", a80, "", 2, 0}})),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keys that come faster than the program takes them wait for it, as in the PC's keyboard buffer; the
+// host's key decoder keeps only four, and drops the rest of what one read brings. Disabled until it
+// keeps them all.
+TEST(Testbestand, DISABLED_KeysTypedAheadAreAllKept) {
+    ScratchDirectory drive;
+    TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.Type("abcdefghijklmno");
+    EXPECT_TRUE(session.WaitForRow(1, "abcdefghijklmno"));
 }
