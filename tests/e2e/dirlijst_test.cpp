@@ -259,10 +259,10 @@ TEST_F(DirlijstCtrlCWhileWriting, EndsTheRunWith255AfterTheMark) {
     EXPECT_TRUE(session->ModesAsAtStart());
 }
 
-// The interrupt key makes the terminal discard what it still holds of the program's output unless
-// the console's modes keep it (NOFLSH); a line cut in the middle of its control sequences then stands
-// on the screen, which no longer mirrors the console's grid. Disabled until the console keeps it.
-TEST_F(DirlijstCtrlCWhileWriting, DISABLED_LeavesOnlyWholeLinesOnTheTerminal) {
+// The interrupt key must not make the terminal discard what it still holds of the program's output: a
+// line cut in the middle of its control sequences would stand on the screen, which would no longer
+// mirror the console's grid.
+TEST_F(DirlijstCtrlCWhileWriting, LeavesOnlyWholeLinesOnTheTerminal) {
     static const std::regex listing(
         "B[0-9]{4}\\.DAT {15}0  [0-9]{2}-[0-9]{2}-[0-9]{4}  [0-9]{2}:[0-9]{2}:[0-9]{2}");
     std::vector<std::string> seen = session->screen().ScrolledOff();
