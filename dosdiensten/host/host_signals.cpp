@@ -1,6 +1,7 @@
 // The host form of the interrupt handlers: SIGFPE is the divide error, SIGTERM and SIGHUP the
-// operating system's Ctrl-C, SIGINT (the terminal's interrupt key) the Ctrl-Break key; a crash puts
-// the terminal back before it takes its course.
+// operating system's Ctrl-C, SIGINT (the terminal's interrupt key) the Ctrl-Break key once the
+// console has taken it over and the operating system's Ctrl-C before; a crash puts the terminal back
+// before it takes its course.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -21,7 +22,7 @@ namespace {
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t terminationRequested;
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 struct sigaction savedDivide, savedBreak;
