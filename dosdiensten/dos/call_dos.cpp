@@ -1,0 +1,19 @@
+// Interrupt 21h with the result of a critical error folded into the call's own error number.
+
+#include "dosdiensten/dos/critical_error.h"
+#include "dosdiensten/dos/registers.h"
+
+namespace dos {
+
+uint16_t CallDos(Registers& r) {
+    const uint8_t function = static_cast<uint8_t>(r.ax >> 8);
+    CriticalErrorSeen = false;
+    Interrupt21(r);
+    if (CriticalErrorSeen) {
+        CriticalErrorSeen = false;
+        return function < 0x39 ? 0xFFFF : static_cast<uint16_t>(150 + (CriticalDeviceCode & 0xFF));
+    }
+    return r.carry ? r.ax : 0;
+}
+
+} // namespace dos

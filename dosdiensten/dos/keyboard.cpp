@@ -1,0 +1,46 @@
+// The keyboard through interrupt 16h, and the Ctrl-Break interrupt 1Bh, whose handler only sets
+// BreakPending. The BIOS puts a key word of 0000h into the buffer on Ctrl-Break, so a waiting read
+// ends with it.
+
+#include "dosdiensten/console.h"
+#include "dosdiensten/dos/vectors.h"
+#include "dosdiensten/pc.h"
+
+extern "C" void BreakEntry();
+
+asm(R"(
+    .text
+    .code16
+BreakEntry:
+    movb $1, %cs:BreakPending
+    iret
+    .code16gcc
+)");
+
+namespace pc {
+
+namespace {
+dos::SavedVector ctrlBreak;
+}
+
+KeyStroke ReadKey() {
+    uint16_t key = 0x0000;
+    asm volatile("int $0x16" : "+a"(key) : : "memory", "cc");
+    return {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8)};
+}
+
+bool KeyWaiting() {
+    bool empty;
+    asm volatile("int $0x16\n\tsetz %0" : "=qm"(empty) : "a"(uint16_t(0x0100)) : "memory", "cc");
+    return !empty;
+}
+
+void InstallBreakHandler() {
+    ctrlBreak.Take(0x1B, BreakEntry);
+}
+
+void RestoreBreakHandler() {
+    ctrlBreak.PutBack(0x1B);
+}
+
+} // namespace pc

@@ -1,0 +1,77 @@
+// The file functions of interrupt 21h: create, open, close, write, erase, attributes, rename.
+
+#include "dosdiensten/dos/registers.h"
+#include "dosdiensten/msdos.h"
+
+namespace msdos {
+
+using dos::CallDos;
+using dos::Near;
+using dos::Registers;
+
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+    Registers r;
+    r.ax = 0x3C00;
+    r.cx = attributes;
+    r.dx = Near(name);
+    const uint16_t error = CallDos(r);
+    return {error ? uint16_t(0) : r.ax, error};
+}
+
+Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    Registers r;
+    r.ax = static_cast<uint16_t>(0x3D00 | access);
+    r.dx = Near(name);
+    const uint16_t error = CallDos(r);
+    return {error ? uint16_t(0) : r.ax, error};
+}
+
+Status CloseHandle(uint16_t handle) {
+    Registers r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    return {CallDos(r)};
+}
+
+Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
+    Registers r;
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = count;
+    r.dx = Near(data);
+    const uint16_t error = CallDos(r);
+    return {error ? uint16_t(0) : r.ax, error};
+}
+
+Status DeleteFile(const char* name) {
+    Registers r;
+    r.ax = 0x4100;
+    r.dx = Near(name);
+    return {CallDos(r)};
+}
+
+Result<uint16_t> GetAttributes(const char* name) {
+    Registers r;
+    r.ax = 0x4300;
+    r.dx = Near(name);
+    const uint16_t error = CallDos(r);
+    return {error ? uint16_t(0) : r.cx, error};
+}
+
+Status SetAttributes(const char* name, uint16_t attributes) {
+    Registers r;
+    r.ax = 0x4301;
+    r.cx = attributes;
+    r.dx = Near(name);
+    return {CallDos(r)};
+}
+
+Status RenameFile(const char* from, const char* to) {
+    Registers r;
+    r.ax = 0x5600;
+    r.dx = Near(from);
+    r.di = Near(to); // ES:DI; ES is the program's segment
+    return {CallDos(r)};
+}
+
+} // namespace msdos

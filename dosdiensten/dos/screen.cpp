@@ -1,0 +1,155 @@
+// The PC text screen: the mode, the shape, the cells in display memory, the cursor through the BIOS.
+
+#include "dosdiensten/dos/registers.h"
+#include "dosdiensten/pc.h"
+
+namespace pc {
+
+using dos::Interrupt10;
+using dos::Registers;
+
+namespace {
+
+ScreenShape shape;
+uint16_t displaySegment;
+
+uint8_t ReadBiosByte(uint16_t offset) {
+    uint8_t value;
+    asm volatile("mov %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(uint16_t(0x40)), "r"(uint32_t(offset)));
+    return value;
+}
+
+uint8_t CurrentMode(uint8_t& columns) {
+    Registers r;
+    r.ax = 0x0F00;
+    Interrupt10(r);
+    columns = static_cast<uint8_t>(r.ax >> 8);
+    return static_cast<uint8_t>(r.ax & 0x7F);
+}
+
+bool EnhancedAdapter() {
+    Registers r;
+    r.ax = 0x1200;
+    r.bx = 0xFF10;
+    Interrupt10(r);
+    return (r.bx & 0xFF) != 0x10;
+}
+
+} // namespace
+
+ScreenShape OpenDisplay() {
+    uint8_t columns;
+    uint8_t mode = CurrentMode(columns);
+    if (mode > 3 && mode != 7) {
+        Registers r;
+        r.ax = 0x0003;
+        Interrupt10(r);
+        mode = CurrentMode(columns);
+    }
+    shape.columns = columns;
+    shape.rows = EnhancedAdapter() ? static_cast<uint8_t>(ReadBiosByte(0x84) + 1) : 25;
+    displaySegment = mode == 7 ? 0xB000 : 0xB800;
+    return shape;
+}
+
+// The mode switch, when there was one, stays: the screen holds the program's output.
+void CloseDisplay() {}
+
+uint8_t AttributeAtCursor() {
+    Registers r;
+    r.ax = 0x0800;
+    Interrupt10(r);
+    return static_cast<uint8_t>(r.ax >> 8);
+}
+
+CellPosition ReadCursor() {
+    Registers r;
+    r.ax = 0x0300;
+    Interrupt10(r);
+    return {static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx)};
+}
+
+void SetCursor(CellPosition position) {
+    Registers r;
+    r.ax = 0x0200;
+    r.dx = static_cast<uint16_t>(position.row << 8 | position.column);
+    Interrupt10(r);
+}
+
+void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute) {
+    if (count == 0)
+        return;
+    uint32_t offset = (uint32_t(at.row) * shape.columns + at.column) * 2;
+    asm volatile("mov %w[segment], %%fs\n"
+                 "1:\tmovb (%[from]), %%al\n\t"
+                 "inc %[from]\n\t"
+                 "movw %%ax, %%fs:(%[to])\n\t"
+                 "add $2, %[to]\n\t"
+                 "dec %[count]\n\t"
+                 "jnz 1b"
+                 : [from] "+r"(characters), [to] "+r"(offset), [count] "+r"(count)
+                 : [segment] "r"(displaySegment), "a"(uint16_t(attribute << 8))
+                 : "memory", "cc");
+}
+
+namespace {
+
+void ScrollWindow(uint8_t lines, uint8_t attribute) {
+    Registers r;
+    r.ax = static_cast<uint16_t>(0x0600 | lines);
+    r.bx = static_cast<uint16_t>(attribute << 8);
+    r.cx = 0;
+    r.dx = static_cast<uint16_t>((shape.rows - 1) << 8 | (shape.columns - 1));
+    Interrupt10(r);
+}
+
+} // namespace
+
+void ScrollUp(uint8_t attribute) {
+    ScrollWindow(1, attribute);
+}
+
+void FillScreen(uint8_t attribute) {
+    ScrollWindow(0, attribute);
+}
+
+void Beep() {
+    Registers r;
+    r.ax = 0x0E07;
+    Interrupt10(r);
+}
+
+// The BIOS teletype writes a character without its attribute and fills the row it scrolls in with
+// the attribute found on the screen, so the cell is written with the attribute first and a scroll at
+// the bottom is made here, with the attribute given.
+void Teletype(uint8_t character, uint8_t attribute) {
+    CellPosition cursor = ReadCursor();
+    const uint8_t lastRow = static_cast<uint8_t>(shape.rows - 1);
+    const uint8_t lastColumn = static_cast<uint8_t>(shape.columns - 1);
+    if (character == 0x0A && cursor.row == lastRow) {
+        ScrollUp(attribute);
+        return;
+    }
+    Registers r;
+    if (character != 0x07 && character != 0x08 && character != 0x0A && character != 0x0D) {
+        r.ax = static_cast<uint16_t>(0x0900 | character);
+        r.bx = attribute;
+        r.cx = 1;
+        Interrupt10(r);
+        if (cursor.row == lastRow && cursor.column == lastColumn) {
+            ScrollUp(attribute);
+            SetCursor({lastRow, 0});
+            return;
+        }
+    }
+    r = {};
+    r.ax = static_cast<uint16_t>(0x0E00 | character);
+    Interrupt10(r);
+}
+
+// Cells go straight into display memory and the cursor is set by the console itself.
+void Present() {}
+
+} // namespace pc

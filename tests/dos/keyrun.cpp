@@ -1,0 +1,321 @@
+// KEYRUN.COM <program> <keys file> <result file>: the DOS side of the test platform.
+//
+// Feeds the key words of the keys file (16-bit BIOS key words: scan code high, character low) into
+// the BIOS keyboard buffer through int 16h AH=05h, topping the buffer up whenever the program asks the
+// keyboard, since the buffer holds only 15. Runs the program (4B00h), takes its exit code (4Dh) and
+// writes the result file: the text screen and cursor after the run, the exit code, and the screen at
+// the moment the program first waited for a key that the file no longer had. A key word 0000h acts as
+// Ctrl-Break does on the PC: the read returns it after interrupt 1Bh has been raised. When the keys
+// run out, a Ctrl-Break follows, so a program waiting for a key always ends.
+
+#include <stdint.h>
+
+#include "dosdiensten/dos/registers.h"
+#include "dosdiensten/dos/vectors.h"
+#include "dosdiensten/program.h"
+
+// The layout of the result file.
+struct [[gnu::packed]] RunResult {
+    uint8_t screen[4000];
+    uint8_t cursorRow;
+    uint8_t cursorColumn;
+    uint8_t exitCode;
+    uint8_t endKind;    // 4Dh's AH: 0 normal, 1 Ctrl-C, 2 critical error, 3 resident
+    uint16_t execError; // 0 when 4B00h started the program
+    uint16_t keysLeft;  // key words never read: left in the file's list or in the BIOS buffer
+    uint8_t starved;    // 1: the program waited for a key after the list was used up
+    uint8_t waitCursorRow;
+    uint8_t waitCursorColumn;
+    uint8_t reserved;
+    uint8_t waitScreen[4000];
+};
+static_assert(sizeof(RunResult) == 8012);
+
+extern "C" {
+dos::FarPointer OldInt16;
+uint16_t QueueNext;
+uint16_t QueueEnd;
+uint8_t StarvedSeen;
+uint8_t WaitCursor[2];
+uint8_t WaitScreen[4000];
+uint16_t SavedSS, SavedSP, ExecError;
+void Hook16();
+uint32_t ExecProgram(uint32_t path, uint32_t block);
+}
+
+uint16_t Keys[256];
+RunResult Result;
+
+asm(R"(
+    .text
+    .code16
+Hook16:
+    cmp $0x00, %ah
+    je 2f
+    cmp $0x10, %ah
+    je 2f
+    cmp $0x01, %ah
+    je 1f
+    cmp $0x11, %ah
+    je 1f
+    ljmp *%cs:OldInt16
+1:  call Refill
+    ljmp *%cs:OldInt16
+2:  call Refill
+    push %ax
+    mov $0x01, %ah
+    pushf
+    lcall *%cs:OldInt16
+    pop %ax
+    jnz 3f
+    call Starved
+3:  pushf
+    lcall *%cs:OldInt16
+    test %ax, %ax
+    jnz 4f
+    int $0x1b
+    xor %ax, %ax
+4:  iret
+
+Refill:
+    push %ax
+    push %cx
+    push %si
+5:  mov %cs:QueueNext, %si
+    cmp %cs:QueueEnd, %si
+    jae 6f
+    mov %cs:(%si), %cx
+    mov $0x05, %ah
+    pushf
+    lcall *%cs:OldInt16
+    test %al, %al
+    jnz 6f
+    addw $2, %cs:QueueNext
+    jmp 5b
+6:  pop %si
+    pop %cx
+    pop %ax
+    ret
+
+Starved:
+    push %ax
+    push %bx
+    push %cx
+    push %dx
+    push %si
+    push %di
+    push %ds
+    push %es
+    cmpb $0, %cs:StarvedSeen
+    jne 7f
+    movb $1, %cs:StarvedSeen
+    mov $0x03, %ah
+    xor %bh, %bh
+    push %bp
+    int $0x10
+    pop %bp
+    mov %dh, %cs:WaitCursor
+    mov %dl, %cs:WaitCursor+1
+    push %cs
+    pop %es
+    mov $WaitScreen, %di
+    mov $0xB800, %ax
+    mov %ax, %ds
+    xor %si, %si
+    mov $2000, %cx
+    cld
+    rep movsw
+7:  xor %cx, %cx
+    mov $0x05, %ah
+    pushf
+    lcall *%cs:OldInt16
+    pop %es
+    pop %ds
+    pop %di
+    pop %si
+    pop %dx
+    pop %cx
+    pop %bx
+    pop %ax
+    ret
+
+ExecProgram:
+    pushal
+    push %ds
+    push %es
+    mov %sp, %bp
+    mov 40(%bp), %dx
+    mov 44(%bp), %bx
+    mov %ss, %cs:SavedSS
+    mov %sp, %cs:SavedSP
+    mov $0x4B00, %ax
+    int $0x21
+    cli
+    mov %cs:SavedSS, %ss
+    mov %cs:SavedSP, %sp
+    sti
+    movzwl %sp, %esp
+    pop %es
+    pop %ds
+    jc 8f
+    xor %ax, %ax
+8:  mov %ax, %cs:ExecError
+    popal
+    movzwl %cs:ExecError, %eax
+    retl
+    .code16gcc
+)");
+
+namespace {
+
+using dos::Interrupt21;
+using dos::Near;
+using dos::Registers;
+
+struct [[gnu::packed]] ExecBlock {
+    uint16_t environment;
+    dos::FarPointer tail;
+    dos::FarPointer fcb1;
+    dos::FarPointer fcb2;
+};
+
+ExecBlock Block;
+const char EmptyTail[] = "\0\r";
+char Words[3][80];
+
+uint16_t OwnSegment() {
+    uint16_t segment;
+    asm("mov %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// The command tail at offset 80h of the program segment prefix, split at blanks.
+void ReadArguments() {
+    const uint8_t* tail;
+    asm("" : "=r"(tail) : "0"(0x80));
+    uint8_t word = 0, length = 0;
+    for (uint8_t i = 0; i < tail[0] && word < 3; ++i) {
+        const uint8_t c = tail[1 + i];
+        if (c == ' ' || c == '\t') {
+            if (length) {
+                Words[word++][length] = 0;
+                length = 0;
+            }
+        } else if (length < 79) {
+            Words[word][length++] = static_cast<char>(c);
+        }
+    }
+    if (length && word < 3)
+        Words[word][length] = 0;
+}
+
+void ReadKeys() {
+    Registers r;
+    r.ax = 0x3D00;
+    r.dx = Near(Words[1]);
+    Interrupt21(r);
+    uint16_t count = 0;
+    if (!r.carry) {
+        const uint16_t handle = r.ax;
+        r = {};
+        r.ax = 0x3F00;
+        r.bx = handle;
+        r.cx = sizeof Keys;
+        r.dx = Near(Keys);
+        Interrupt21(r);
+        if (!r.carry)
+            count = r.ax / 2;
+        r = {};
+        r.ax = 0x3E00;
+        r.bx = handle;
+        Interrupt21(r);
+    }
+    QueueNext = Near(Keys);
+    QueueEnd = static_cast<uint16_t>(QueueNext + count * 2);
+}
+
+void CopyScreen(uint8_t* destination) {
+    for (uint16_t i = 0; i < 4000; i += 2) {
+        uint16_t cell;
+        asm volatile("mov %w1, %%fs\n\tmovw %%fs:(%2), %0"
+                     : "=r"(cell)
+                     : "r"(uint16_t(0xB800)), "r"(uint32_t(i)));
+        destination[i] = static_cast<uint8_t>(cell);
+        destination[i + 1] = static_cast<uint8_t>(cell >> 8);
+    }
+}
+
+uint16_t DrainKeys() {
+    uint16_t count = 0;
+    for (;;) {
+        bool empty;
+        asm volatile("int $0x16\n\tsetz %0" : "=qm"(empty) : "a"(uint16_t(0x0100)) : "memory", "cc");
+        if (empty)
+            return count;
+        uint16_t key = 0;
+        asm volatile("int $0x16" : "+a"(key) : : "memory", "cc");
+        ++count;
+    }
+}
+
+void WriteResult() {
+    Registers r;
+    r.ax = 0x3C00;
+    r.dx = Near(Words[2]);
+    Interrupt21(r);
+    if (r.carry)
+        return;
+    const uint16_t handle = r.ax;
+    r = {};
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = sizeof Result;
+    r.dx = Near(&Result);
+    Interrupt21(r);
+    r = {};
+    r.ax = 0x3E00;
+    r.bx = handle;
+    Interrupt21(r);
+}
+
+} // namespace
+
+void StartRun() {
+    ReadArguments();
+    // A .COM program owns all memory; the child needs what lies beyond this one segment.
+    asm volatile("int $0x21" : : "a"(uint16_t(0x4A00)), "b"(uint16_t(0x1000)) : "memory", "cc");
+    ReadKeys();
+
+    const uint16_t segment = OwnSegment();
+    Block.environment = 0;
+    Block.tail = {Near(EmptyTail), segment};
+    Block.fcb1 = {0x5C, segment};
+    Block.fcb2 = {0x6C, segment};
+
+    OldInt16 = dos::GetVector(0x16);
+    dos::SetVector(0x16, Hook16);
+    Result.execError = static_cast<uint16_t>(ExecProgram(Near(Words[0]), Near(&Block)));
+    dos::SetVector(0x16, OldInt16);
+
+    if (Result.execError == 0) {
+        uint16_t codes;
+        asm volatile("int $0x21" : "=a"(codes) : "a"(uint16_t(0x4D00)) : "memory", "cc");
+        Result.exitCode = static_cast<uint8_t>(codes);
+        Result.endKind = static_cast<uint8_t>(codes >> 8);
+    }
+    CopyScreen(Result.screen);
+    Registers r;
+    r.ax = 0x0300;
+    dos::Interrupt10(r);
+    Result.cursorRow = static_cast<uint8_t>(r.dx >> 8);
+    Result.cursorColumn = static_cast<uint8_t>(r.dx);
+    Result.keysLeft = static_cast<uint16_t>((QueueEnd - QueueNext) / 2 + DrainKeys());
+    Result.starved = StarvedSeen;
+    Result.waitCursorRow = WaitCursor[0];
+    Result.waitCursorColumn = WaitCursor[1];
+    for (uint16_t i = 0; i < 4000; ++i)
+        Result.waitScreen[i] = WaitScreen[i];
+    WriteResult();
+    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00)) : "memory");
+    __builtin_unreachable();
+}
