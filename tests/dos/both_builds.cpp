@@ -1,0 +1,173 @@
+#include "both_builds.h"
+
+#include "harness/terminal_session.h"
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
+namespace dostest {
+
+const Program Schijfdemo{"SCHIJFDE.COM", SCHIJFDEMO_PATH};
+const Program Dirlijst{"DIRLIJST.COM", DIRLIJST_PATH};
+const Program Testbestand{"TESTBEST.COM", TESTBESTAND_PATH};
+
+namespace {
+
+std::string HostPath(const std::string& root, const std::string& dosPath) {
+    std::string path = root + "/";
+    for (char c : dosPath)
+        path += c == '\\' ? '/' : c;
+    return path;
+}
+
+std::vector<std::string> Rows(const e2e::TerminalSession& session) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 25; ++row)
+        rows.push_back(session.Row(row));
+    return rows;
+}
+
+const NamedRows* Named(const std::vector<NamedRows>& differences, int row) {
+    for (const NamedRows& named : differences)
+        if (row >= named.first && row <= named.last)
+            return &named;
+    return nullptr;
+}
+
+// Display width of a UTF-8 row: one column per code point.
+size_t Columns(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+void BothBuilds::PutOnHost(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries) {
+        const std::string path = HostPath(host_.path(), entry.path);
+        if (entry.directory)
+            e2e::MakeDirectory(path);
+        else
+            e2e::WriteFile(path, entry.content);
+        if (entry.year)
+            e2e::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour, entry.minute,
+                                          entry.second);
+        if (entry.attributes)
+            e2e::SetDosAttributes(path, entry.attributes | (entry.directory ? 0x10u : 0x20u));
+    }
+}
+
+LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
+    LinuxRun run;
+    e2e::RunOptions options;
+    options.program = scenario.program.linuxPath;
+    options.workingDirectory = host_.path();
+    options.environment = {{"DOS_DRIVE_C", host_.path()}};
+    if (!scenario.standardOutputFile.empty())
+        options.standardOutputFile = outputs_ / scenario.standardOutputFile;
+    e2e::TerminalSession session(options);
+    if (!session.Started()) {
+        run.failure = session.Started().message();
+        return run;
+    }
+    run.started = true;
+    if (session.WaitForInputWait()) {
+        run.waited = true;
+        run.waitRows = Rows(session);
+        run.waitCursorRow = session.Cursor().row;
+        run.waitCursorColumn = session.Cursor().column;
+        if (scenario.keys.List().empty())
+            session.PressInterruptKey();
+        for (const Keys::Key& key : scenario.keys.List()) {
+            if (key.terminal.empty()) {
+                session.PressInterruptKey();
+                break;
+            }
+            session.Type(key.terminal);
+            if (key.terminal == "\x1b") // told from an escape sequence by the pause after it
+                std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        }
+    }
+    if (auto ended = session.WaitForExit(); !ended) {
+        run.failure = ended.message();
+        return run;
+    }
+    run.rows = Rows(session);
+    run.cursorRow = session.Cursor().row;
+    run.cursorColumn = session.Cursor().column;
+    run.exitCode = session.ExitCode();
+    if (!scenario.standardOutputFile.empty())
+        run.standardOutput = e2e::ReadFile(outputs_ / scenario.standardOutputFile).value_or("");
+    return run;
+}
+
+BothRuns BothBuilds::Run(const Scenario& scenario) {
+    if (!put_) {
+        dos_.Put(scenario.drive);
+        PutOnHost(scenario.drive);
+        put_ = true;
+    }
+    BothRuns runs;
+    runs.hostDrive = host_.path();
+    RunRequest request{scenario.program.dosName, scenario.keys, scenario.standardOutputFile};
+    runs.dos = dos_.Run(request);
+    runs.linux = RunLinux(scenario);
+    return runs;
+}
+
+testing::AssertionResult SameScreens(const std::vector<std::string>& linux,
+                                     const std::vector<std::string>& dos,
+                                     const std::vector<NamedRows>& differences) {
+    bool same = true;
+    std::ostringstream table;
+    table << "row  " << std::string(80, ' ').replace(0, 5, "Linux") << " | DOSBox\n";
+    const size_t rows = std::max(linux.size(), dos.size());
+    std::vector<std::string> reasons;
+    for (size_t row = 0; row < rows; ++row) {
+        const std::string left = row < linux.size() ? linux[row] : "";
+        const std::string right = row < dos.size() ? dos[row] : "";
+        char mark = ' ';
+        if (left != right) {
+            if (const NamedRows* named = Named(differences, int(row))) {
+                mark = '~';
+                if (std::find(reasons.begin(), reasons.end(), named->reason) == reasons.end())
+                    reasons.push_back(named->reason);
+            } else {
+                mark = '*';
+                same = false;
+            }
+        }
+        table << (row < 10 ? " " : "") << row << " " << mark << " " << left
+              << std::string(80 - std::min<size_t>(80, Columns(left)), ' ') << " | " << right << "\n";
+    }
+    table << "(* differs, ~ differs for a named reason)\n";
+    for (const std::string& reason : reasons)
+        table << "~ " << reason << "\n";
+    if (same)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the screens differ:\n" << table.str();
+}
+
+testing::AssertionResult SameOutcome(const BothRuns& runs, const std::vector<NamedRows>& differences) {
+    if (!runs.dos.ran)
+        return testing::AssertionFailure() << "the DOS run failed: " << runs.dos.failure;
+    if (!runs.linux.started || !runs.linux.failure.empty())
+        return testing::AssertionFailure() << "the Linux run failed: " << runs.linux.failure;
+    if (auto same = SameScreens(runs.linux.rows, runs.dos.screen.rows, differences); !same)
+        return same;
+    if (runs.linux.exitCode != runs.dos.exitCode)
+        return testing::AssertionFailure()
+               << "exit codes differ: Linux " << runs.linux.exitCode << ", DOS " << runs.dos.exitCode << "\n"
+               << SameScreens(runs.linux.rows, runs.dos.screen.rows, {}).message();
+    if (runs.linux.cursorRow != runs.dos.screen.cursorRow ||
+        runs.linux.cursorColumn != runs.dos.screen.cursorColumn)
+        return testing::AssertionFailure()
+               << "cursors differ: Linux " << runs.linux.cursorRow << "," << runs.linux.cursorColumn
+               << ", DOS " << runs.dos.screen.cursorRow << "," << runs.dos.screen.cursorColumn;
+    return testing::AssertionSuccess();
+}
+
+} // namespace dostest

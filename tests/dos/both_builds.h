@@ -1,0 +1,76 @@
+#pragma once
+
+// One scenario run by both builds: the Linux program in a pseudo-terminal on a drive directory, the
+// .COM program under DOSBox on a FAT image, both drives set up alike; then their screens side by side.
+
+#include "dos_machine.h"
+#include "harness/files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dostest {
+
+struct LinuxRun {
+    bool started = false;
+    std::string failure;
+    bool waited = false; // it waited for a key before it ended
+    std::vector<std::string> waitRows;
+    int waitCursorRow = 0, waitCursorColumn = 0;
+    std::vector<std::string> rows;
+    int cursorRow = 0, cursorColumn = 0;
+    int exitCode = -1;
+    std::string standardOutput; // when redirected
+};
+
+struct Program {
+    const char* dosName;   // on drive D:
+    const char* linuxPath; // the Linux build
+};
+extern const Program Schijfdemo, Dirlijst, Testbestand;
+
+// Rows (counted from 0) that differ between the builds for a reason that belongs to the platform.
+struct NamedRows {
+    int first, last;
+    std::string reason;
+};
+
+struct Scenario {
+    Program program;
+    std::vector<Entry> drive;
+    Keys keys = {}; // after the first wait for a key; with none, that wait gets Ctrl-Break
+    std::vector<NamedRows> differences = {};
+    std::string standardOutputFile = {}; // redirect standard output of both to this file
+};
+
+struct BothRuns {
+    DosRun dos;
+    LinuxRun linux;
+    std::string hostDrive;
+};
+
+class BothBuilds {
+  public:
+    BothRuns Run(const Scenario& scenario);
+    DosMachine& Dos() { return dos_; }
+    const std::string& HostDrive() const { return host_.path(); }
+    void PutOnHost(const std::vector<Entry>& entries);
+
+  private:
+    LinuxRun RunLinux(const Scenario& scenario);
+    DosMachine dos_;
+    e2e::ScratchDirectory host_;
+    e2e::ScratchDirectory outputs_;
+    bool put_ = false;
+};
+
+// Row for row, except the named rows; a failure shows both screens side by side.
+testing::AssertionResult SameScreens(const std::vector<std::string>& linux,
+                                     const std::vector<std::string>& dos,
+                                     const std::vector<NamedRows>& differences = {});
+// Both runs ended, with the same exit code and the same final screen and cursor.
+testing::AssertionResult SameOutcome(const BothRuns& runs, const std::vector<NamedRows>& differences = {});
+
+} // namespace dostest

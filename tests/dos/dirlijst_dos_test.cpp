@@ -1,0 +1,106 @@
+// DIRLIJST.COM under DOSBox, beside the Linux build.
+
+#include "both_builds.h"
+
+using namespace dostest;
+
+namespace {
+
+Entry File(const std::string& path, size_t size, int y, int mo, int d, int h, int mi, int s,
+           unsigned attributes = 0) {
+    Entry entry;
+    entry.path = path;
+    entry.content.assign(size, 'x');
+    entry.year = y;
+    entry.month = mo;
+    entry.day = d;
+    entry.hour = h;
+    entry.minute = mi;
+    entry.second = s;
+    entry.attributes = attributes;
+    return entry;
+}
+
+Entry Dir(const std::string& path) {
+    Entry entry;
+    entry.path = path;
+    entry.directory = true;
+    return entry;
+}
+
+} // namespace
+
+TEST(DirlijstOnDos, ListsTheOrdinaryFileAndNeitherTheHiddenFileNorTheDirectory) {
+    BothBuilds builds;
+    Scenario scenario{Dirlijst,
+                      {File("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14),
+                       File("VERBORG.DAT", 10, 2000, 1, 1, 0, 0, 0, 0x02), Dir("SUBDIR")},
+                      {},
+                      {}};
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "AUTOEXEC.BAT         1234  02-03-1994  10:27:14")
+        << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[1], "");
+    EXPECT_EQ(runs.dos.exitCode, 0);
+    EXPECT_TRUE(SameOutcome(runs));
+}
+
+TEST(DirlijstOnDos, SaysSoForADriveWithoutOrdinaryFiles) {
+    BothBuilds builds;
+    Scenario scenario{Dirlijst, {Dir("LEEG"), File("SYSTEEM.SYS", 5, 1999, 9, 9, 9, 9, 8, 0x04)}, {}, {}};
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "Geen bestanden in directory.") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.cursorRow, 1);
+    EXPECT_TRUE(SameOutcome(runs));
+}
+
+// One file a scenario, so that the directory's own order (which the two file systems keep
+// differently) does not enter the comparison.
+struct LineCase {
+    const char* name;
+    Entry file;
+    const char* line;
+};
+
+class DirlijstLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(DirlijstLine, IsTheSameOnBothBuilds) {
+    BothBuilds builds;
+    Scenario scenario{Dirlijst, {GetParam().file}, {}, {}};
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], GetParam().line) << runs.dos.screen.Dump();
+    EXPECT_TRUE(SameOutcome(runs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirlijstLine,
+    testing::Values(LineCase{"TwelveCharacterName", File("ABCDEFGH.TXT", 7, 2001, 12, 31, 23, 59, 58),
+                             "ABCDEFGH.TXT            7  31-12-2001  23:59:58"},
+                    LineCase{"NameWithoutExtension", File("LEESMIJ", 0, 1980, 1, 1, 0, 0, 0),
+                             "LEESMIJ                 0  01-01-1980  00:00:00"},
+                    LineCase{"ReadOnlyFileIsListed", File("VAST.TXT", 100, 2010, 6, 15, 8, 5, 30, 0x01),
+                             "VAST.TXT              100  15-06-2010  08:05:30"}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(DirlijstOnDos, ScrollsWhenTheFilesOutnumberTheRows) {
+    BothBuilds builds;
+    std::vector<Entry> files;
+    for (int i = 0; i < 30; ++i)
+        files.push_back(File("F" + std::to_string(10 + i) + ".TXT", size_t(i), 2020, 2, 29, 12, 0, 0));
+    BothRuns runs = builds.Run({Dirlijst, files, {}, {}});
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    // FAT keeps the order of creation; the Linux drive lists in its own order, so the rows are compared
+    // as lines after sorting, and DOS's order is checked on its own.
+    EXPECT_EQ(runs.dos.screen.rows[0], "F16.TXT                 6  29-02-2020  12:00:00")
+        << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[23], "F39.TXT                29  29-02-2020  12:00:00");
+    EXPECT_EQ(runs.dos.screen.rows[24], "");
+    EXPECT_EQ(runs.dos.exitCode, 0);
+    std::vector<NamedRows> order{{0, 23, "the rows hold the last 24 files in each file system's own order"}};
+    EXPECT_TRUE(SameOutcome(runs, order));
+    for (int row = 0; row < 24; ++row)
+        EXPECT_EQ(runs.linux.rows[row].size(), 47u) << row;
+}

@@ -1,0 +1,284 @@
+#include "dos_machine.h"
+
+#include "dosdiensten/host/cp437.h"
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef DOS_PROGRAM_DIR
+#error "DOS_PROGRAM_DIR names the directory of the .COM files"
+#endif
+
+namespace dostest {
+
+namespace {
+
+constexpr uint32_t imageBytes = 65u * 16 * 63 * 512;
+constexpr uint32_t partitionStart = 63;
+constexpr const char* dosboxTimeout = "30";
+
+std::string Shell(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("popen: " + command);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int result = pclose(pipe);
+    const int code = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
+    if (status)
+        *status = code;
+    else if (code != 0)
+        throw std::runtime_error("failed (" + std::to_string(code) + "): " + command + "\n" + output);
+    return output;
+}
+
+// A partition table with one FAT16 partition (type 06h) from sector 63 to the end of the disk.
+void WritePartitionTable(const std::string& image) {
+    std::string sector(512, '\0');
+    const uint32_t sectors = imageBytes / 512 - partitionStart;
+    const uint8_t entry[16] = {0x80,
+                               1,
+                               1,
+                               0,
+                               0x06,
+                               15,
+                               63,
+                               64,
+                               uint8_t(partitionStart),
+                               0,
+                               0,
+                               0,
+                               uint8_t(sectors),
+                               uint8_t(sectors >> 8),
+                               uint8_t(sectors >> 16),
+                               uint8_t(sectors >> 24)};
+    sector.replace(0x1BE, 16, reinterpret_cast<const char*>(entry), 16);
+    sector[510] = char(0x55);
+    sector[511] = char(0xAA);
+    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(sector.data(), 512);
+}
+
+std::string DosToMtools(const std::string& path) {
+    std::string result = "::/";
+    for (char c : path)
+        result += c == '\\' ? '/' : c;
+    return result;
+}
+
+DosScreen ScreenFrom(const uint8_t* cells, int cursorRow, int cursorColumn) {
+    DosScreen screen;
+    for (int row = 0; row < 25; ++row) {
+        std::string text;
+        for (int column = 0; column < 80; ++column) {
+            char utf8[4];
+            const size_t n = host::EncodeUtf8(host::Cp437Glyph(cells[(row * 80 + column) * 2]), utf8);
+            text.append(utf8, n);
+            screen.attributes.push_back(cells[(row * 80 + column) * 2 + 1]);
+        }
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        screen.rows.push_back(text);
+    }
+    screen.cursorRow = cursorRow;
+    screen.cursorColumn = cursorColumn;
+    return screen;
+}
+
+} // namespace
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+Keys& Keys::Add(uint16_t word, std::string terminal) {
+    keys_.push_back({word, std::move(terminal)});
+    return *this;
+}
+Keys& Keys::Text(const std::string& text) {
+    for (unsigned char c : text)
+        Add(uint16_t(0x3900 | c), std::string(1, char(c))); // the scan code is not looked at
+    return *this;
+}
+Keys& Keys::Enter() {
+    return Add(0x1C0D, "\r");
+}
+Keys& Keys::Backspace() {
+    return Add(0x0E08, "\x7f");
+}
+Keys& Keys::Escape() {
+    return Add(0x011B, "\x1b");
+}
+Keys& Keys::Control(char letter) {
+    const uint8_t code = uint8_t(letter & 0x1F);
+    return Add(uint16_t(0x1E00 | code), std::string(1, char(code)));
+}
+Keys& Keys::ArrowUp() {
+    return Add(0x4800, "\x1b[A");
+}
+Keys& Keys::Break() {
+    return Add(0x0000, "");
+}
+
+std::string DosScreen::Dump() const {
+    std::ostringstream out;
+    for (size_t i = 0; i < rows.size(); ++i)
+        out << (i < 10 ? " " : "") << i << "|" << rows[i] << "\n";
+    out << "cursor " << cursorRow << "," << cursorColumn << "\n";
+    return out.str();
+}
+
+DosMachine::DosMachine() : image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
+    e2e::MakeDirectory(driveD_);
+    e2e::MakeDirectory(scratch_ / "home");
+    Shell("truncate -s " + std::to_string(imageBytes) + " " + Quote(image_), nullptr);
+    WritePartitionTable(image_);
+    Shell("mkfs.fat -F 16 --offset=" + std::to_string(partitionStart) + " -h " +
+              std::to_string(partitionStart) + " -g 16/63 " + Quote(image_) + " " +
+              std::to_string((imageBytes / 512 - partitionStart) / 2),
+          nullptr);
+    for (const char* name : {"SCHIJFDE.COM", "DIRLIJST.COM", "TESTBEST.COM", "KEYRUN.COM", "STOPDIV.COM"})
+        Shell("cp " + Quote(std::string(DOS_PROGRAM_DIR) + "/" + name) + " " + Quote(driveD_), nullptr);
+    std::ofstream(scratch_ / "dosbox.conf")
+        << "[sdl]\nfullscreen=false\noutput=surface\n"
+           "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+           "[cpu]\ncore=auto\ncputype=auto\ncycles=max\n"
+           "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\n"
+           "[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
+           "[midi]\nmpu401=none\nmididevice=none\n"
+           "[dos]\nkeyboardlayout=none\n[autoexec]\n";
+}
+
+std::string DosMachine::Mtools(const std::string& command, int* status) const {
+    return Shell("MTOOLS_SKIP_CHECK=1 " + command, status);
+}
+
+void DosMachine::Put(const std::vector<Entry>& entries) {
+    const std::string image = Quote(image_ + "@@" + std::to_string(partitionStart * 512));
+    for (const Entry& entry : entries) {
+        const std::string target = Quote(DosToMtools(entry.path));
+        if (entry.directory) {
+            Mtools("mmd -i " + image + " " + target);
+        } else {
+            const std::string source = scratch_ / "upload";
+            e2e::WriteFile(source, entry.content);
+            if (entry.year)
+                e2e::SetLocalModificationTime(source, entry.year, entry.month, entry.day, entry.hour,
+                                              entry.minute, entry.second);
+            Mtools("mcopy -o -m -i " + image + " " + Quote(source) + " " + target);
+        }
+        if (entry.attributes) {
+            std::string flags;
+            if (entry.attributes & 0x01)
+                flags += " +r";
+            if (entry.attributes & 0x02)
+                flags += " +h";
+            if (entry.attributes & 0x04)
+                flags += " +s";
+            Mtools("mattrib -i " + image + flags + " " + target);
+        }
+    }
+}
+
+bool DosMachine::ExistsOnC(const std::string& path) const {
+    int status = 0;
+    Mtools("mdir -a -b -i " + Quote(image_ + "@@32256") + " " + Quote(DosToMtools(path)), &status);
+    return status == 0;
+}
+
+std::optional<std::string> DosMachine::ReadFromC(const std::string& path) const {
+    const std::string target = scratch_ / "download";
+    int status = 0;
+    Mtools("mcopy -o -n -i " + Quote(image_ + "@@32256") + " " + Quote(DosToMtools(path)) + " " +
+               Quote(target),
+           &status);
+    if (status != 0)
+        return std::nullopt;
+    return e2e::ReadFile(target);
+}
+
+std::optional<std::string> DosMachine::ReadFromD(const std::string& name) const {
+    return e2e::ReadFile(driveD_ + "/" + name);
+}
+
+uint64_t DosMachine::FreeBytesOnC() const {
+    const std::string listing = Mtools("mdir -a -i " + Quote(image_ + "@@32256") + " ::/");
+    const size_t end = listing.find(" bytes free");
+    if (end == std::string::npos)
+        return 0;
+    size_t start = listing.rfind('\n', end);
+    std::string digits;
+    for (size_t i = start == std::string::npos ? 0 : start; i < end; ++i)
+        if (listing[i] >= '0' && listing[i] <= '9')
+            digits += listing[i];
+    return std::stoull(digits);
+}
+
+std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
+    std::string commands = "-c " + Quote("mount d " + driveD_) + " -c " +
+                           Quote("imgmount c " + image_ + " -t hdd -fs fat -size " + imageGeometry) +
+                           " -c c:";
+    std::vector<std::string> results;
+    for (const RunRequest& request : requests) {
+        const int number = ++runs_;
+        const std::string keysName = "K" + std::to_string(number) + ".BIN";
+        const std::string resultName = "R" + std::to_string(number) + ".BIN";
+        std::string words;
+        for (const Keys::Key& key : request.keys.List()) {
+            words += char(key.word & 0xFF);
+            words += char(key.word >> 8);
+        }
+        e2e::WriteFile(driveD_ + "/" + keysName, words);
+        std::string line =
+            "d:\\keyrun.com d:\\" + request.program + " d:\\" + keysName + " d:\\" + resultName;
+        if (!request.standardOutputFile.empty())
+            line += " > d:\\" + request.standardOutputFile;
+        commands += " -c " + Quote(line);
+        results.push_back(resultName);
+    }
+    commands += " -c exit";
+    int status = 0;
+    const std::string output =
+        Shell("cd " + Quote(scratch_.path()) +
+                  " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" + Quote(scratch_ / "home") +
+                  " timeout " + dosboxTimeout + " dosbox -conf dosbox.conf " + commands,
+              &status);
+    std::vector<DosRun> runs;
+    for (const std::string& name : results) {
+        DosRun run;
+        const auto data = ReadFromD(name);
+        if (!data || data->size() != 8012) {
+            run.failure =
+                "no result from KEYRUN.COM (DOSBox status " + std::to_string(status) + "):\n" + output;
+            runs.push_back(run);
+            continue;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data->data());
+        run.ran = true;
+        run.screen = ScreenFrom(bytes, bytes[4000], bytes[4001]);
+        run.exitCode = bytes[4002];
+        run.endKind = bytes[4003];
+        const unsigned execError = bytes[4004] | bytes[4005] << 8;
+        run.keysLeft = bytes[4006] | bytes[4007] << 8;
+        run.starved = bytes[4008] != 0;
+        run.waitScreen = ScreenFrom(bytes + 4012, bytes[4009], bytes[4010]);
+        if (execError) {
+            run.ran = false;
+            run.failure = "4B00h failed with error " + std::to_string(execError);
+        }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+} // namespace dostest

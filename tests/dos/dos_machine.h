@@ -1,0 +1,105 @@
+#pragma once
+
+// A DOS machine for one test: DOSBox without a window, drive C: a partitioned FAT16 image written and
+// read with mtools, drive D: a directory holding the .COM files, KEYRUN.COM and what it leaves. Each
+// run types its keys through KEYRUN.COM and brings back the screen and the exit code.
+
+#include "harness/files.h"
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dostest {
+
+// What a scenario puts on drive C:, the same on the image and in the Linux program's drive directory.
+struct Entry {
+    std::string path; // below the root, in DOS form and capitals: "TEST\\BESTAND.TXT"
+    bool directory = false;
+    std::string content;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; // year 0: now
+    unsigned attributes = 0;                                            // ReadOnly, Hidden, SystemFile
+};
+
+// Keys as both builds receive them: BIOS key words for DOS, terminal bytes for Linux.
+class Keys {
+  public:
+    Keys& Text(const std::string& text);
+    Keys& Enter();
+    Keys& Backspace();
+    Keys& Escape();
+    Keys& Control(char letter); // Ctrl-A .. Ctrl-Z
+    Keys& ArrowUp();
+    Keys& Break(); // Ctrl-Break on the PC, the interrupt key of the terminal
+
+    struct Key {
+        uint16_t word;        // scan code high, character low; 0000h is Ctrl-Break
+        std::string terminal; // empty for Break
+    };
+    const std::vector<Key>& List() const { return keys_; }
+
+  private:
+    Keys& Add(uint16_t word, std::string terminal);
+    std::vector<Key> keys_;
+};
+
+struct DosScreen {
+    std::vector<std::string> rows;   // 25 rows in UTF-8, trailing blanks removed
+    std::vector<uint8_t> attributes; // 2000 cells
+    int cursorRow = 0, cursorColumn = 0;
+    std::string Dump() const;
+};
+
+struct DosRun {
+    bool ran = false;    // the result file was written
+    std::string failure; // why not, with DOSBox's output
+    int exitCode = -1;
+    int endKind = -1;     // 0 normal, 1 Ctrl-C, 2 critical error
+    bool starved = false; // waited for a key after the keys ran out (and then got Ctrl-Break)
+    int keysLeft = 0;
+    DosScreen screen;     // after the program ended
+    DosScreen waitScreen; // when it first waited with no key left (starved only)
+};
+
+struct RunRequest {
+    std::string program; // "DIRLIJST.COM"
+    Keys keys;
+    std::string standardOutputFile; // on drive D:, e.g. "OUT.TXT"; empty: none
+};
+
+class DosMachine {
+  public:
+    DosMachine();
+    DosMachine(const DosMachine&) = delete;
+    DosMachine& operator=(const DosMachine&) = delete;
+
+    void Put(const std::vector<Entry>& entries);
+    // Runs the programs one after another in one DOSBox session, drive C: current at its root.
+    std::vector<DosRun> Run(const std::vector<RunRequest>& requests);
+    DosRun Run(const RunRequest& request) { return Run(std::vector<RunRequest>{request}).at(0); }
+
+    // Drive C: read back through mtools.
+    bool ExistsOnC(const std::string& path) const;
+    std::optional<std::string> ReadFromC(const std::string& path) const;
+    std::optional<std::string> ReadFromD(const std::string& name) const;
+    uint64_t FreeBytesOnC() const; // as mtools counts them
+
+    const std::string& Image() const { return image_; }
+
+  private:
+    std::string Mtools(const std::string& command, int* status = nullptr) const;
+
+    e2e::ScratchDirectory scratch_;
+    std::string image_;
+    std::string driveD_;
+    int runs_ = 0;
+};
+
+// The geometry of the image: 65 cylinders, 16 heads, 63 sectors, one partition from sector 63.
+constexpr const char* imageGeometry = "512,63,16,65";
+
+std::string Quote(const std::string& text); // for the shell
+
+} // namespace dostest
