@@ -64,6 +64,8 @@ struct LineCase {
     const char* line;
 };
 
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
 class DirlijstLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(DirlijstLine, IsTheSameOnBothBuilds) {
