@@ -45,6 +45,12 @@ size_t Columns(const std::string& text) {
 
 } // namespace
 
+void BothBuilds::Prepare(const std::vector<Entry>& entries) {
+    dos_.Put(entries);
+    PutOnHost(entries);
+    put_ = true;
+}
+
 void BothBuilds::PutOnHost(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
         const std::string path = HostPath(host_.path(), entry.path);
@@ -81,7 +87,10 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
         run.waitCursorColumn = session.Cursor().column;
         if (scenario.keys.List().empty())
             session.PressInterruptKey();
+        // One key at a time, each read before the next, as the DOS side's keyboard buffer gives them.
         for (const Keys::Key& key : scenario.keys.List()) {
+            if (!session.Running())
+                break;
             if (key.terminal.empty()) {
                 session.PressInterruptKey();
                 break;
@@ -89,6 +98,7 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
             session.Type(key.terminal);
             if (key.terminal == "\x1b") // told from an escape sequence by the pause after it
                 std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            (void)session.WaitForInputWait(std::chrono::milliseconds(5000));
         }
     }
     if (auto ended = session.WaitForExit(); !ended) {
@@ -96,6 +106,7 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
         return run;
     }
     run.rows = Rows(session);
+    run.scrolledOff = session.screen().ScrolledOff();
     run.cursorRow = session.Cursor().row;
     run.cursorColumn = session.Cursor().column;
     run.exitCode = session.ExitCode();
@@ -105,11 +116,8 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
 }
 
 BothRuns BothBuilds::Run(const Scenario& scenario) {
-    if (!put_) {
-        dos_.Put(scenario.drive);
-        PutOnHost(scenario.drive);
-        put_ = true;
-    }
+    if (!put_)
+        Prepare(scenario.drive);
     BothRuns runs;
     runs.hostDrive = host_.path();
     RunRequest request{scenario.program.dosName, scenario.keys, scenario.standardOutputFile};
@@ -118,32 +126,30 @@ BothRuns BothBuilds::Run(const Scenario& scenario) {
     return runs;
 }
 
-testing::AssertionResult SameScreens(const std::vector<std::string>& linux,
-                                     const std::vector<std::string>& dos,
-                                     const std::vector<NamedRows>& differences) {
+testing::AssertionResult MatchesScreen(const std::vector<ExpectedRow>& expected,
+                                       const std::vector<std::string>& dos) {
     bool same = true;
     std::ostringstream table;
     table << "row  " << std::string(80, ' ').replace(0, 5, "Linux") << " | DOSBox\n";
-    const size_t rows = std::max(linux.size(), dos.size());
+    const size_t rows = std::max(expected.size(), dos.size());
     std::vector<std::string> reasons;
     for (size_t row = 0; row < rows; ++row) {
-        const std::string left = row < linux.size() ? linux[row] : "";
+        const ExpectedRow left = row < expected.size() ? expected[row] : ExpectedRow{};
         const std::string right = row < dos.size() ? dos[row] : "";
         char mark = ' ';
-        if (left != right) {
-            if (const NamedRows* named = Named(differences, int(row))) {
-                mark = '~';
-                if (std::find(reasons.begin(), reasons.end(), named->reason) == reasons.end())
-                    reasons.push_back(named->reason);
-            } else {
-                mark = '*';
-                same = false;
-            }
+        if (!left.reason.empty()) {
+            mark = '~';
+            if (std::find(reasons.begin(), reasons.end(), left.reason) == reasons.end())
+                reasons.push_back(left.reason);
         }
-        table << (row < 10 ? " " : "") << row << " " << mark << " " << left
-              << std::string(80 - std::min<size_t>(80, Columns(left)), ' ') << " | " << right << "\n";
+        if (!left.anyText && left.text != right) {
+            mark = '*';
+            same = false;
+        }
+        table << (row < 10 ? " " : "") << row << " " << mark << " " << left.text
+              << std::string(80 - std::min<size_t>(80, Columns(left.text)), ' ') << " | " << right << "\n";
     }
-    table << "(* differs, ~ differs for a named reason)\n";
+    table << "(* differs; ~ expected to differ from the Linux row, for the reason below)\n";
     for (const std::string& reason : reasons)
         table << "~ " << reason << "\n";
     if (same)
@@ -151,23 +157,64 @@ testing::AssertionResult SameScreens(const std::vector<std::string>& linux,
     return testing::AssertionFailure() << "the screens differ:\n" << table.str();
 }
 
-testing::AssertionResult SameOutcome(const BothRuns& runs, const std::vector<NamedRows>& differences) {
+testing::AssertionResult SameScreens(const std::vector<std::string>& linux,
+                                     const std::vector<std::string>& dos,
+                                     const std::vector<NamedRows>& differences) {
+    std::vector<ExpectedRow> expected;
+    for (size_t row = 0; row < linux.size(); ++row) {
+        const NamedRows* named = Named(differences, int(row));
+        expected.push_back({linux[row], named ? named->reason : "", named != nullptr});
+    }
+    return MatchesScreen(expected, dos);
+}
+
+namespace {
+
+testing::AssertionResult SameEnd(const BothRuns& runs, const std::vector<ExpectedRow>& expected,
+                                 int cursorRow) {
     if (!runs.dos.ran)
         return testing::AssertionFailure() << "the DOS run failed: " << runs.dos.failure;
     if (!runs.linux.started || !runs.linux.failure.empty())
         return testing::AssertionFailure() << "the Linux run failed: " << runs.linux.failure;
-    if (auto same = SameScreens(runs.linux.rows, runs.dos.screen.rows, differences); !same)
+    if (auto same = MatchesScreen(expected, runs.dos.screen.rows); !same)
         return same;
+    if (runs.dos.vectorsChanged)
+        return testing::AssertionFailure() << "the DOS program left interrupt vectors changed (bits "
+                                           << runs.dos.vectorsChanged << " of 00h, 1Bh, 23h, 24h)";
     if (runs.linux.exitCode != runs.dos.exitCode)
         return testing::AssertionFailure()
-               << "exit codes differ: Linux " << runs.linux.exitCode << ", DOS " << runs.dos.exitCode << "\n"
-               << SameScreens(runs.linux.rows, runs.dos.screen.rows, {}).message();
-    if (runs.linux.cursorRow != runs.dos.screen.cursorRow ||
-        runs.linux.cursorColumn != runs.dos.screen.cursorColumn)
+               << "exit codes differ: Linux " << runs.linux.exitCode << ", DOS " << runs.dos.exitCode;
+    if (cursorRow != runs.dos.screen.cursorRow || runs.linux.cursorColumn != runs.dos.screen.cursorColumn)
         return testing::AssertionFailure()
-               << "cursors differ: Linux " << runs.linux.cursorRow << "," << runs.linux.cursorColumn
-               << ", DOS " << runs.dos.screen.cursorRow << "," << runs.dos.screen.cursorColumn;
+               << "cursors differ: Linux " << cursorRow << "," << runs.linux.cursorColumn << ", DOS "
+               << runs.dos.screen.cursorRow << "," << runs.dos.screen.cursorColumn;
     return testing::AssertionSuccess();
+}
+
+} // namespace
+
+testing::AssertionResult SameOutcome(const BothRuns& runs, const std::vector<NamedRows>& differences) {
+    std::vector<ExpectedRow> expected;
+    for (size_t row = 0; row < runs.linux.rows.size(); ++row) {
+        const NamedRows* named = Named(differences, int(row));
+        expected.push_back({runs.linux.rows[row], named ? named->reason : "", named != nullptr});
+    }
+    return SameEnd(runs, expected, runs.linux.cursorRow);
+}
+
+// The rows up to the cursor's are adjusted; below it the screen stays blank.
+testing::AssertionResult SameOutcome(const BothRuns& runs, const Adjustment& adjustment) {
+    if (runs.linux.rows.empty())
+        return SameEnd(runs, {}, runs.linux.cursorRow);
+    std::vector<std::string> transcript = runs.linux.scrolledOff;
+    transcript.insert(transcript.end(), runs.linux.rows.begin(),
+                      runs.linux.rows.begin() + runs.linux.cursorRow + 1);
+    std::vector<ExpectedRow> expected = adjustment(transcript);
+    if (expected.size() > 25)
+        expected.erase(expected.begin(), expected.end() - 25);
+    const int cursorRow = int(expected.size()) - 1;
+    expected.resize(25);
+    return SameEnd(runs, expected, cursorRow);
 }
 
 } // namespace dostest

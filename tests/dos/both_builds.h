@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct LinuxRun {
     std::vector<std::string> waitRows;
     int waitCursorRow = 0, waitCursorColumn = 0;
     std::vector<std::string> rows;
+    std::vector<std::string> scrolledOff; // the rows that left the top, oldest first
     int cursorRow = 0, cursorColumn = 0;
     int exitCode = -1;
     std::string standardOutput; // when redirected
@@ -53,7 +55,9 @@ struct BothRuns {
 
 class BothBuilds {
   public:
+    // The scenario's drive is put on both at the first run, unless Prepare did so before.
     BothRuns Run(const Scenario& scenario);
+    void Prepare(const std::vector<Entry>& entries);
     DosMachine& Dos() { return dos_; }
     const std::string& HostDrive() const { return host_.path(); }
     void PutOnHost(const std::vector<Entry>& entries);
@@ -66,11 +70,25 @@ class BothBuilds {
     bool put_ = false;
 };
 
-// Row for row, except the named rows; a failure shows both screens side by side.
+// A row of the Linux build's screen as DOSBox is expected to show it.
+struct ExpectedRow {
+    std::string text = {};
+    std::string reason = {}; // why it is not the Linux row itself; empty when it is
+    bool anyText = false;    // DOSBox's row may hold anything (the reason says why)
+};
+// Turns everything the Linux build showed (the rows scrolled off the top first) into the rows
+// expected of DOSBox, for differences that add or remove rows.
+using Adjustment = std::function<std::vector<ExpectedRow>(const std::vector<std::string>& transcript)>;
+
+// Row for row; a failure shows both screens side by side.
+testing::AssertionResult MatchesScreen(const std::vector<ExpectedRow>& expected,
+                                       const std::vector<std::string>& dos);
+// Row for row, except the named rows.
 testing::AssertionResult SameScreens(const std::vector<std::string>& linux,
                                      const std::vector<std::string>& dos,
                                      const std::vector<NamedRows>& differences = {});
 // Both runs ended, with the same exit code and the same final screen and cursor.
 testing::AssertionResult SameOutcome(const BothRuns& runs, const std::vector<NamedRows>& differences = {});
+testing::AssertionResult SameOutcome(const BothRuns& runs, const Adjustment& adjustment);
 
 } // namespace dostest

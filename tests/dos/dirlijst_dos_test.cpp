@@ -64,7 +64,9 @@ struct LineCase {
     const char* line;
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DirlijstLine : public testing::TestWithParam<LineCase> {};
 
@@ -81,11 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DirlijstLine,
     testing::Values(LineCase{"TwelveCharacterName", File("ABCDEFGH.TXT", 7, 2001, 12, 31, 23, 59, 58),
                              "ABCDEFGH.TXT            7  31-12-2001  23:59:58"},
-                    LineCase{"NameWithoutExtension", File("LEESMIJ", 0, 1980, 1, 1, 0, 0, 0),
-                             "LEESMIJ                 0  01-01-1980  00:00:00"},
                     LineCase{"ReadOnlyFileIsListed", File("VAST.TXT", 100, 2010, 6, 15, 8, 5, 30, 0x01),
                              "VAST.TXT              100  15-06-2010  08:05:30"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+// MS-DOS and the Linux build give a name without extension as "LEESMIJ"; DOSBox 0.74 gives it with a
+// dot from a FAT image.
+TEST(DirlijstOnDos, ANameWithoutExtensionComesWithADotFromDosBox) {
+    BothBuilds builds;
+    BothRuns runs = builds.Run({Dirlijst, {File("LEESMIJ", 0, 1980, 1, 1, 0, 0, 0)}});
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "LEESMIJ.                0  01-01-1980  00:00:00")
+        << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.linux.rows[0], "LEESMIJ                 0  01-01-1980  00:00:00");
+    EXPECT_TRUE(
+        SameOutcome(runs, {{0, 0, "DOSBox 0.74 ends a name without extension with a dot on the image"}}));
+}
 
 TEST(DirlijstOnDos, ScrollsWhenTheFilesOutnumberTheRows) {
     BothBuilds builds;

@@ -271,6 +271,7 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
         const unsigned execError = bytes[4004] | bytes[4005] << 8;
         run.keysLeft = bytes[4006] | bytes[4007] << 8;
         run.starved = bytes[4008] != 0;
+        run.vectorsChanged = bytes[4011];
         run.waitScreen = ScreenFrom(bytes + 4012, bytes[4009], bytes[4010]);
         if (execError) {
             run.ran = false;

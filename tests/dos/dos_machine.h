@@ -59,8 +59,9 @@ struct DosRun {
     int endKind = -1;     // 0 normal, 1 Ctrl-C, 2 critical error
     bool starved = false; // waited for a key after the keys ran out (and then got Ctrl-Break)
     int keysLeft = 0;
-    DosScreen screen;     // after the program ended
-    DosScreen waitScreen; // when it first waited with no key left (starved only)
+    int vectorsChanged = 0; // bits 0-3: vectors 00h, 1Bh, 23h, 24h not as before the run
+    DosScreen screen;       // after the program ended
+    DosScreen waitScreen;   // when it first waited with no key left (starved only)
 };
 
 struct RunRequest {

@@ -4,7 +4,8 @@
 // the BIOS keyboard buffer through int 16h AH=05h, topping the buffer up whenever the program asks the
 // keyboard, since the buffer holds only 15. Runs the program (4B00h), takes its exit code (4Dh) and
 // writes the result file: the text screen and cursor after the run, the exit code, and the screen at
-// the moment the program first waited for a key that the file no longer had. A key word 0000h acts as
+// the moment the program first waited for a key that the file no longer had, and which of the
+// vectors a program may take over it left changed. A key word 0000h acts as
 // Ctrl-Break does on the PC: the read returns it after interrupt 1Bh has been raised. When the keys
 // run out, a Ctrl-Break follows, so a program waiting for a key always ends.
 
@@ -26,7 +27,7 @@ struct [[gnu::packed]] RunResult {
     uint8_t starved;    // 1: the program waited for a key after the list was used up
     uint8_t waitCursorRow;
     uint8_t waitCursorColumn;
-    uint8_t reserved;
+    uint8_t vectorsChanged; // bits 0-3: 00h, 1Bh, 23h, 24h differ after the run from before it
     uint8_t waitScreen[4000];
 };
 static_assert(sizeof(RunResult) == 8012);
@@ -292,10 +293,20 @@ void StartRun() {
     Block.fcb1 = {0x5C, segment};
     Block.fcb2 = {0x6C, segment};
 
+    const uint8_t watched[4] = {0x00, 0x1B, 0x23, 0x24};
+    dos::FarPointer before[4];
+    for (uint8_t i = 0; i < 4; ++i)
+        before[i] = dos::GetVector(watched[i]);
+
     OldInt16 = dos::GetVector(0x16);
     dos::SetVector(0x16, Hook16);
     Result.execError = static_cast<uint16_t>(ExecProgram(Near(Words[0]), Near(&Block)));
     dos::SetVector(0x16, OldInt16);
+    for (uint8_t i = 0; i < 4; ++i) {
+        const dos::FarPointer after = dos::GetVector(watched[i]);
+        if (after.offset != before[i].offset || after.segment != before[i].segment)
+            Result.vectorsChanged |= static_cast<uint8_t>(1 << i);
+    }
 
     if (Result.execError == 0) {
         uint16_t codes;

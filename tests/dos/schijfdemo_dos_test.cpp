@@ -8,15 +8,41 @@ using namespace dostest;
 
 namespace {
 
-const NamedRows driveFigures{0, 1, "the drive figures are those of each build's own drive C:"};
-// DOSBox 0.74 returns success for 4301h without storing the attribute: the "hidden" file stays in
-// the listings with mask 0 and reads back without Hidden, so the rows from the hiding on differ.
-const NamedRows attributeNotStored{15, 24, "DOSBox 0.74 accepts 4301h without storing the attribute"};
+const std::string driveFigures = "the drive figures are those of each build's own drive C:";
+const std::string attributeNotStored =
+    "DOSBox 0.74 accepts 4301h without storing the attribute: the file stays "
+    "visible to mask 0";
+const std::string attributeReadBack = "DOSBox 0.74 reads back the attribute byte it created the file with, 0";
 
-// The rows after "C:\TEST\BESTAND.TXT is verborgen." as DOSBox gives them.
-const std::vector<std::string> dosboxRowsAfterHiding{
-    "Bestanden :", "BESTAND.TXT", "", "Met het juiste attribuut naar FindFirst", "Bestanden :", "BESTAND.TXT", "",
-};
+// The Linux build's rows as DOSBox 0.74 shows them: the drive figures are its own, and the listing
+// after the hiding holds what the listing with mask Hidden holds.
+std::vector<ExpectedRow> AsDosBoxShowsIt(const std::vector<std::string>& transcript) {
+    std::vector<ExpectedRow> rows;
+    std::vector<std::string> hiddenListing;
+    for (size_t i = 0; i < transcript.size(); ++i)
+        if (transcript[i] == "Met het juiste attribuut naar FindFirst")
+            for (size_t j = i + 1; j < transcript.size() && !transcript[j].empty(); ++j)
+                hiddenListing.push_back(transcript[j]);
+    bool hidden = false;
+    for (const std::string& row : transcript) {
+        if (row.rfind("De capaciteit van de hard disk = :", 0) == 0 ||
+            row.rfind("Vrije schijfruimte  :", 0) == 0) {
+            rows.push_back({row, driveFigures, true});
+        } else if (row.size() > 14 && row.substr(row.size() - 14) == " is verborgen.") {
+            rows.push_back({row});
+            hidden = true;
+        } else if (hidden && row == "Geen bestanden." && !hiddenListing.empty()) {
+            for (const std::string& listed : hiddenListing)
+                rows.push_back({listed, attributeNotStored});
+            hidden = false;
+        } else if (row == "De waarde van Hidden = 2") {
+            rows.push_back({"De waarde van Hidden = 0", attributeReadBack});
+        } else {
+            rows.push_back({row});
+        }
+    }
+    return rows;
+}
 
 Entry Directory(const std::string& path) {
     Entry entry;
@@ -36,22 +62,11 @@ Entry FileOf(const std::string& path, const std::string& content) {
 
 TEST(SchijfdemoOnDos, RunsToItsWaitForEnterAndLeavesNoTestDirectory) {
     BothBuilds builds;
-    const uint64_t freeBefore = builds.Dos().FreeBytesOnC();
-    BothRuns runs = builds.Run({Schijfdemo, {}, Keys().Enter(), {driveFigures, attributeNotStored}});
+    BothRuns runs = builds.Run({Schijfdemo, {}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
-    const auto& rows = runs.dos.screen.rows;
-    std::smatch capacity;
-    ASSERT_TRUE(std::regex_match(rows[0], capacity, std::regex(R"(De capaciteit van de hard disk = :(\d+) bytes)")))
-        << runs.dos.screen.Dump();
-    EXPECT_GT(std::stoull(capacity[1]), freeBefore);
-    EXPECT_EQ(rows[1], "Vrije schijfruimte  :" + std::to_string(freeBefore) + " bytes");
-    EXPECT_EQ(rows[2], "Er is een directory C:\\Test  gemaakt");
-    EXPECT_EQ(rows[11], "Na aanroepen van FExpand staat in Bestandsnaam:C:\\TEST\\BESTAND.TXT");
-    EXPECT_EQ(rows[13], "Na aanroep FSplit staat in Dir :C:\\TEST\\ In Naam staat :BESTAND In Ext : .TXT");
-    EXPECT_EQ(rows[14], "C:\\TEST\\BESTAND.TXT is verborgen.");
-    EXPECT_EQ(std::vector<std::string>(rows.begin() + 15, rows.begin() + 22), dosboxRowsAfterHiding);
+    EXPECT_EQ(runs.dos.screen.rows[12], "C:\\TEST\\BESTAND.TXT is verborgen.") << runs.dos.screen.Dump();
     EXPECT_EQ(runs.dos.exitCode, 0);
-    EXPECT_TRUE(SameOutcome(runs, {driveFigures, attributeNotStored}));
+    EXPECT_TRUE(SameOutcome(runs, AsDosBoxShowsIt));
     EXPECT_FALSE(builds.Dos().ExistsOnC("TEST"));
     EXPECT_FALSE(builds.Dos().ExistsOnC("TEST\\BESTAND.TXT"));
 }
@@ -61,7 +76,7 @@ TEST(SchijfdemoOnDos, CtrlBreakDuringTheWaitEndsWith255AfterTheDirectoryIsGone) 
     BothRuns runs = builds.Run({Schijfdemo, {}, Keys().Break()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.exitCode, 255) << runs.dos.screen.Dump();
-    EXPECT_TRUE(SameOutcome(runs, {driveFigures, attributeNotStored}));
+    EXPECT_TRUE(SameOutcome(runs, AsDosBoxShowsIt));
     EXPECT_FALSE(builds.Dos().ExistsOnC("TEST"));
 }
 
@@ -69,32 +84,68 @@ TEST(SchijfdemoOnDos, SaysTheDirectoryExistsAlready) {
     BothBuilds builds;
     BothRuns runs = builds.Run({Schijfdemo, {Directory("TEST")}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
-    EXPECT_EQ(runs.dos.screen.rows[2], "De directory C:\\Test  bestaat al") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[0], "De directory C:\\Test  bestaat al") << runs.dos.screen.Dump();
     EXPECT_EQ(runs.dos.exitCode, 0);
-    EXPECT_TRUE(SameOutcome(runs, {driveFigures, attributeNotStored}));
+    EXPECT_TRUE(SameOutcome(runs, AsDosBoxShowsIt));
     EXPECT_FALSE(builds.Dos().ExistsOnC("TEST"));
 }
 
+const std::string ownOrder = "each file system lists its files in its own order";
+const std::string ownLocation = "the stop location is an address in each build's own image";
+
 TEST(SchijfdemoOnDos, StopsWhenTheNewNameExists) {
     BothBuilds builds;
-    BothRuns runs =
-        builds.Run({Schijfdemo, {Directory("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")}, Keys().Enter()});
+    builds.Prepare({Directory("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")});
+    const uint64_t freeBefore = builds.Dos().FreeBytesOnC();
+    BothRuns runs = builds.Run({Schijfdemo, {}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
-    EXPECT_TRUE(std::regex_match(runs.dos.screen.rows[7], std::regex(R"(Runtime error 005 at 0000:[0-9A-F]{4}\.)")))
+    const auto& rows = runs.dos.screen.rows;
+    std::smatch capacity;
+    ASSERT_TRUE(
+        std::regex_match(rows[0], capacity, std::regex(R"(De capaciteit van de hard disk = :(\d+) bytes)")))
         << runs.dos.screen.Dump();
+    EXPECT_GT(std::stoull(capacity[1]), freeBefore);
+    EXPECT_EQ(rows[1], "Vrije schijfruimte  :" + std::to_string(freeBefore) + " bytes");
+    EXPECT_EQ(rows[5], "BESTAND.TXT");
+    EXPECT_EQ(rows[6], "BESTAND.DAT");
+    EXPECT_TRUE(std::regex_match(rows[8], std::regex(R"(Runtime error 005 at 0000:[0-9A-F]{4}\.)")))
+        << rows[8];
     EXPECT_EQ(runs.dos.exitCode, 5);
-    EXPECT_TRUE(SameOutcome(runs, {driveFigures, {7, 7, "the stop location is an address in each build's own image"}}));
+    EXPECT_TRUE(SameOutcome(runs, {{0, 1, driveFigures}, {5, 6, ownOrder}, {8, 8, ownLocation}}));
     EXPECT_TRUE(builds.Dos().ExistsOnC("TEST\\BESTAND.DAT"));
     EXPECT_EQ(builds.Dos().ReadFromC("TEST\\BESTAND.TXT"), std::optional<std::string>("oud"));
 }
 
+TEST(SchijfdemoOnDos, TheStopMessageFollowsARedirectionOfStandardOutput) {
+    BothBuilds builds;
+    Scenario scenario{Schijfdemo, {Directory("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")}, Keys().Enter()};
+    scenario.standardOutputFile = "OUT.TXT";
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.exitCode, 5);
+    EXPECT_EQ(runs.dos.screen.rows[8], "") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.cursorRow, 8);
+    const std::string redirected = builds.Dos().ReadFromD("OUT.TXT").value_or("(none)");
+    EXPECT_TRUE(std::regex_match(redirected, std::regex(R"(Runtime error 005 at 0000:[0-9A-F]{4}\.\r\n)")))
+        << redirected;
+    EXPECT_TRUE(std::regex_match(runs.linux.standardOutput,
+                                 std::regex(R"(Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)")))
+        << runs.linux.standardOutput;
+    EXPECT_TRUE(SameOutcome(runs, {{0, 1, driveFigures}, {5, 6, ownOrder}}));
+}
+
 TEST(SchijfdemoOnDos, StopsWhenTheDirectoryHoldsAnotherFile) {
     BothBuilds builds;
-    BothRuns runs = builds.Run({Schijfdemo, {Directory("TEST"), FileOf("TEST\\ANDER.TXT", "x")}, Keys().Enter()});
+    BothRuns runs =
+        builds.Run({Schijfdemo, {Directory("TEST"), FileOf("TEST\\ANDER.TXT", "x")}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.exitCode, 5) << runs.dos.screen.Dump();
+    EXPECT_TRUE(
+        std::regex_match(runs.dos.screen.rows[23], std::regex(R"(Runtime error 005 at 0000:[0-9A-F]{4}\.)")))
+        << runs.dos.screen.Dump();
     EXPECT_TRUE(builds.Dos().ExistsOnC("TEST\\ANDER.TXT"));
     EXPECT_FALSE(builds.Dos().ExistsOnC("TEST\\BESTAND.TXT"));
+    EXPECT_EQ(runs.linux.exitCode, 5);
 }
 
 // Typed at the bottom row, the echo wraps and scrolls; the rows scrolled in take TextAttribute.
@@ -112,5 +163,5 @@ TEST(SchijfdemoOnDos, TheEchoScrollsAtTheBottomRowLikeTheOutput) {
     EXPECT_EQ(runs.dos.screen.cursorColumn, 0);
     for (size_t cell = 0; cell < runs.dos.screen.attributes.size(); ++cell)
         ASSERT_EQ(runs.dos.screen.attributes[cell], 0x07) << "cell " << cell;
-    EXPECT_TRUE(SameOutcome(runs, {{0, 0, driveFigures.reason}, {13, 22, attributeNotStored.reason}}));
+    EXPECT_TRUE(SameOutcome(runs, AsDosBoxShowsIt));
 }

@@ -1,0 +1,55 @@
+// The real-mode platform's own handlers under DOSBox: the divide error, and every vector put back.
+
+#include "dos_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <regex>
+
+using namespace dostest;
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(HandlersOnDos, ADivisionByZeroStopsWith200AtTheFaultingInstruction) {
+    DosMachine machine;
+    DosRun run = machine.Run({"STOPDIV.COM", Keys(), "OUT.TXT"});
+    ASSERT_TRUE(run.ran) << run.failure;
+    EXPECT_EQ(run.exitCode, 200);
+    EXPECT_EQ(run.screen.rows[0], "Deling door nul") << run.screen.Dump();
+    EXPECT_EQ(run.vectorsChanged, 0);
+    const std::string message = machine.ReadFromD("OUT.TXT").value_or("");
+    std::smatch parts;
+    ASSERT_TRUE(
+        std::regex_match(message, parts, std::regex(R"(Runtime error 200 at 0000:([0-9A-F]{4})\.\r\n)")))
+        << message;
+    const std::string elf = std::string(DOS_PROGRAM_DIR) + "/STOPDIV.COM.elf";
+    // The location is that of the division itself, not of the instruction after it.
+    const std::string instruction = Output("objdump -d -M suffix " + Quote(elf) + " --start-address=0x" +
+                                           parts[1].str() + " | grep -m1 -E '^ +[0-9a-f]+:'");
+    EXPECT_TRUE(std::regex_search(instruction, std::regex(R"(\bi?div)"))) << instruction;
+    const std::string line =
+        Output("addr2line -i -e " + Quote(elf) + " 0x" + parts[1].str() + " | tail -n 1");
+    const std::string source =
+        e2e::ReadFile(std::string(DOS_SOURCE_DIR) + "/tests/dos/stopdiv.cpp").value_or("");
+    const size_t at = source.find("Uitkomst = 1000 / Deler;");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(line.substr(line.rfind('/') + 1),
+              "stopdiv.cpp:" + std::to_string(std::count(source.begin(), source.begin() + at, '\n') + 1) +
+                  "\n");
+}
