@@ -94,6 +94,7 @@ bool TakeBytes() {
     const ssize_t count = read(console.keyFd, bytes, room);
     if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
         console.endOfInput = true;
+        console.decoder.Pause(); // an Esc at the very end is still a key
         return false;
     }
     if (count < 0)
