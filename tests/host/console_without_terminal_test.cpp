@@ -1,0 +1,147 @@
+// The console where no terminal can be opened: the screen in memory, keys from standard input, and
+// the signals that stand in for Ctrl-Break, the operating system's Ctrl-C and the divide error. Each
+// run is a child process without a controlling terminal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dosdiensten/console.h"
+#include "dosdiensten/program.h"
+
+namespace {
+
+struct ChildRun {
+    int exitCode = -1;
+    std::string standardOutput;
+};
+
+// Runs body in a child whose standard input is `input`, then closed; or, when a signal is given,
+// kept open and the signal sent once the console has started (and most likely waits for a key).
+template <class Body> ChildRun RunChild(const std::string& input, Body body, int signal = 0) {
+    int in[2], out[2], ready[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid(); // no controlling terminal: /dev/tty cannot be opened
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        close(ready[0]);
+        StartServices();
+        StartConsole();
+        (void)!write(ready[1], "", 1);
+        close(ready[1]);
+        body();
+        EndProgram(0);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(ready[1]);
+    (void)!write(in[1], input.data(), input.size());
+    if (signal != 0) {
+        char byte;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        usleep(50 * 1000);
+        kill(child, signal);
+    } else {
+        close(in[1]);
+    }
+    ChildRun run;
+    char bytes[256];
+    for (ssize_t count; (count = read(out[0], bytes, sizeof bytes)) > 0;)
+        run.standardOutput.append(bytes, static_cast<size_t>(count));
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (signal != 0)
+        close(in[1]);
+    close(out[0]);
+    close(ready[0]);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    return run;
+}
+
+TEST(ConsoleWithoutTerminal, ReadsLinesFromStandardInputAndTheEndActsAsEnter) {
+    const ChildRun run = RunChild("eerste regel\n", [] {
+        WriteText("Druk op Enter");
+        EndLine();
+        WaitForEnter();
+        WaitForEnter(); // at the end of the input
+        CheckIo();
+        EndProgram(7);
+    });
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.standardOutput, ""); // the console's output never goes to standard output
+}
+
+TEST(ConsoleWithoutTerminal, AFailingCheckStopsWithTheMessageOnStandardOutput) {
+    const ChildRun run = RunChild("", [] {
+        WriteText("zichtbaar");
+        EndLine();
+        IoError = 2;
+        CheckIo();
+        EndProgram(0);
+    });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.standardOutput.starts_with("Runtime error 002 at ")) << run.standardOutput;
+    EXPECT_TRUE(run.standardOutput.ends_with(".\r\n"));
+    EXPECT_EQ(run.standardOutput.size(), std::string("Runtime error 002 at 0000:0000.\r\n").size());
+}
+
+TEST(ConsoleWithoutTerminal, TheLowEightBitsOfTheErrorNumber) {
+    const ChildRun run = RunChild("", [] {
+        IoError = 0x1FF;
+        CheckIo();
+    });
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_TRUE(run.standardOutput.starts_with("Runtime error 255 at ")) << run.standardOutput;
+}
+
+TEST(ConsoleWithoutTerminal, ADivideErrorStopsWith200) {
+    const ChildRun run = RunChild("", [] {
+        volatile int zero = 0;
+        volatile int quotient = 100 / zero; // (1 / x is compiled without a division)
+        (void)quotient;
+    });
+    EXPECT_EQ(run.exitCode, 200);
+    EXPECT_TRUE(run.standardOutput.starts_with("Runtime error 200 at ")) << run.standardOutput;
+}
+
+TEST(ConsoleWithoutTerminal, InterruptDuringTheWaitIsCtrlBreak) {
+    const ChildRun run = RunChild(
+        "", [] { WaitForEnter(); }, SIGINT);
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.standardOutput, "");
+}
+
+TEST(ConsoleWithoutTerminal, TerminationAndHangUpDuringTheWaitEndWith255) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        const ChildRun run = RunChild(
+            "", [] { WaitForEnter(); }, signal);
+        EXPECT_EQ(run.exitCode, 255) << strsignal(signal);
+        EXPECT_EQ(run.standardOutput, "");
+    }
+}
+
+TEST(ConsoleWithoutTerminal, ABreakWhileNoInputOrOutputTakesEffectAtTheNextLine) {
+    const ChildRun run = RunChild("", [] {
+        raise(SIGINT);
+        if (!BreakPending)
+            EndProgram(1);
+        WriteText("regel");
+        EndLine(); // acted on here
+        EndProgram(0);
+    });
+    EXPECT_EQ(run.exitCode, 255);
+}
+
+} // namespace
