@@ -27,7 +27,7 @@ struct ListedFile {
     long size;
     int year, month, day, hour, minute, second;
     unsigned dosAttributes; // 0: none stored
-    const char* expectedLine;
+    std::string expectedLine;
 };
 
 const ListedFile listedFiles[] = {
@@ -39,6 +39,9 @@ const ListedFile listedFiles[] = {
     {"ALLEEN.LEZ", 7, 2020, 10, 11, 12, 13, 14, 0x21, "ALLEEN.LEZ              7  11-10-2020  12:13:14"},
     // A host name in small letters shows in capitals; a time before 1980 as its first second.
     {"oud.txt", 12, 1975, 6, 1, 8, 0, 0, 0, "OUD.TXT                12  01-01-1980  00:00:00"},
+    // A character of code page 437 beyond ASCII (ABh) shows as its glyph, one cell wide.
+    {"\u00bd.txt", 3, 2003, 4, 5, 6, 7, 8, 0,
+     "\u00bd.TXT" + std::string(19, ' ') + "3  05-04-2003  06:07:08"},
 };
 
 void MakeListedFile(const ScratchDirectory& drive, const ListedFile& file) {

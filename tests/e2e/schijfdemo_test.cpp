@@ -5,6 +5,8 @@
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -165,6 +167,44 @@ TEST_P(SchijfdemoOnANewDrive, ShowsEveryStepWaitsForEnterAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Drives, SchijfdemoOnANewDrive,
                          testing::Values(DriveCase{"StartDirectory", false}, DriveCase{"DosDriveC", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A small file system of its own (a tmpfs in a mount namespace of this test's process, where the
+// test may make one), so that the drive figures are exact and below the cap.
+class SchijfdemoOnASmallDrive : public testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "no mount namespace of its own here";
+        std::string size = "size=" + std::to_string(GetParam()) + "m";
+        if (mount("tmpfs", drive.path().c_str(), "tmpfs", 0, size.c_str()) != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted)
+            umount2(drive.path().c_str(), MNT_DETACH);
+    }
+
+    ScratchDirectory drive;
+    bool mounted = false;
+};
+
+TEST_P(SchijfdemoOnASmallDrive, ShowsTheDrivesFiguresInClusters) {
+    DriveFigures figures = FiguresOf(drive.path());
+    ASSERT_EQ(figures.freeLeast, figures.freeMost);
+    TerminalSession session(ProgramIn(SCHIJFDEMO_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForInputWait());
+    EXPECT_EQ(session.Row(0), capacityText + std::to_string(figures.capacity) + " bytes");
+    EXPECT_EQ(session.Row(1), freeText + std::to_string(figures.freeLeast) + " bytes");
+    ExpectRows(session, 2, RowsAfterTheDriveFigures(made));
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+}
+
+// 20 MiB: 40960 clusters of one sector; 100 MiB: 51200 clusters of four.
+INSTANTIATE_TEST_SUITE_P(Sizes, SchijfdemoOnASmallDrive, testing::Values(20, 100),
+                         [](const auto& info) { return std::to_string(info.param) + "MiB"; });
 
 class SchijfdemoWithItsDirectory : public testing::TestWithParam<std::string> {};
 

@@ -8,8 +8,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
 using namespace e2e;
 
 namespace {
@@ -249,27 +247,8 @@ TEST_P(TestbestandLineRead, EchoesAndEditsTheTypedLine) {
     EXPECT_EQ(session.Row(0), "Nieuw bestand gemaakt");
 }
 
-// A run of the letter a typed in groups of four, each group's echo waited for.
-std::vector<KeyStep> TypeLetters(int count) {
-    std::vector<KeyStep> steps;
-    for (int typed = 0; typed < count;) {
-        int group = std::min(4, count - typed);
-        typed += group;
-        int shown = std::min(typed, 126);
-        steps.push_back({std::string(group, 'a'), std::string(std::min(shown, 80), 'a'),
-                         std::string(std::max(shown - 80, 0), 'a'), 1 + shown / 80, shown % 80});
-    }
-    return steps;
-}
-
-LineReadCase WithSteps(const char* name, std::vector<KeyStep> first, const std::vector<KeyStep>& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return {name, first};
-}
-
 const std::string a80(80, 'a');
 
-// Each step types at most four keys at once (see KeysTypedAheadAreAllKept).
 INSTANTIATE_TEST_SUITE_P(
     Keys, TestbestandLineRead,
     testing::Values(
@@ -286,22 +265,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineReadCase{"EscErasesAndCtrlFBringsAllBack",
                      {{"abc", "abc", "", 1, 3}, {"\x1b", "", "", 1, 0}, {"\x06", "abc", "", 1, 3}}},
         LineReadCase{"ArrowsFunctionKeysTabAndCtrlZAreIgnored",
-                     {{"\x1b[A\x1b[Dx", "x", "", 1, 1},
-                      {"\x1bOP\x1b[15~\ty", "xy", "", 1, 2},
-                      {"\x1a\x11\x1cz", "xyz", "", 1, 3}}},
+                     {{"\x1b[A\x1b[D\x1bOP\x1b[15~\t\x1a\x11\x1cx", "x", "", 1, 1}}},
         LineReadCase{"Utf8TypedAsCodePage437",
                      {{"\u00e9", "\u00e9", "", 1, 1}, {"\u20acx", "\u00e9x", "", 1, 2}}},
         // The 127th letter is not kept: after a back space the z takes the 126th place.
-        WithSteps("LineHoldsAt126Characters", TypeLetters(127),
-                  {{"\x7fz", a80, std::string(45, 'a') + "z", 2, 46}}),
+        LineReadCase{"LineHoldsAt126Characters",
+                     {{std::string(127, 'a'), a80, std::string(46, 'a'), 2, 46},
+                      {"\x7fz", a80, std::string(45, 'a') + "z", 2, 46}}},
         // Erasing does not climb into the row above; what stands there stays.
-        WithSteps("ErasingStopsAtTheWrappedRow", TypeLetters(81), {{"\x7f\x7f", a80, "", 2, 0}})),
+        LineReadCase{"ErasingStopsAtTheWrappedRow",
+                     {{std::string(81, 'a'), a80, "a", 2, 1}, {"\x7f\x7f", a80, "", 2, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Keys that come faster than the program takes them wait for it, as in the PC's keyboard buffer; the
-// host's key decoder keeps only four, and drops the rest of what one read brings. Disabled until it
-// keeps them all.
-TEST(Testbestand, DISABLED_KeysTypedAheadAreAllKept) {
+// Keys that come faster than the program takes them wait for it, as in the PC's keyboard buffer.
+TEST(Testbestand, KeysTypedAheadAreAllKept) {
     ScratchDirectory drive;
     TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
     ASSERT_TRUE(session.WaitForInputWait());
