@@ -285,3 +285,18 @@ TEST(Testbestand, KeysTypedAheadAreAllKept) {
     session.Type("abcdefghijklmno");
     EXPECT_TRUE(session.WaitForRow(1, "abcdefghijklmno"));
 }
+
+// Keys typed before the start stay to be read. The terminal was still in its ordinary modes when they
+// came, which turned Enter into a line feed; the console takes that line feed as a control code to
+// ignore, so the wait goes on. Disabled until the console reads such keys as they were typed.
+TEST(Testbestand, DISABLED_EnterTypedBeforeTheStartEndsTheWait) {
+    ScratchDirectory drive;
+    RunOptions options = ProgramIn(TESTBESTAND_PATH, drive.path());
+    options.typedBeforeStart = "ab\r";
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+    EXPECT_EQ(session.Row(0), "Nieuw bestand gemaakt");
+    EXPECT_EQ(session.Row(1), "ab");
+    EXPECT_EQ(session.Cursor().row, 2);
+}

@@ -173,6 +173,7 @@ TerminalSession::TerminalSession(RunOptions options)
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     tcgetattr(slave_, &modesAtStart_);
+    Type(options_.typedBeforeStart);
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {

@@ -30,6 +30,7 @@ struct RunOptions {
     int columns = 80;
     std::string standardOutputFile; // empty: the terminal; otherwise fd 1 is this file, created anew
     bool standardInputFromNull = false;
+    std::string typedBeforeStart; // keys already in the terminal's input when the program starts
 };
 
 class TerminalSession {
