@@ -25,7 +25,7 @@ volatile sig_atomic_t terminationRequested;
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-struct sigaction savedDivide, savedBreak;
+struct sigaction savedDivide, savedBreak, savedFileSizeLimit;
 struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
 struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
 bool handlersInstalled, breakHandlerInstalled;
@@ -128,6 +128,12 @@ void InstallHandlers() {
     sigemptyset(&divide.sa_mask);
     sigaction(SIGFPE, &divide, &savedDivide);
 
+    // A write past the file-size limit is a short write, as on a full disk, not the end of the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &savedFileSizeLimit);
+
     for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
         Install(kTerminationSignals[i], OnTermination, SA_RESTART, &savedTermination[i]);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
@@ -139,6 +145,7 @@ void RestoreHandlers() {
     if (!handlersInstalled)
         return;
     sigaction(SIGFPE, &savedDivide, nullptr);
+    sigaction(SIGXFSZ, &savedFileSizeLimit, nullptr);
     for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
         sigaction(kTerminationSignals[i], &savedTermination[i], nullptr);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
