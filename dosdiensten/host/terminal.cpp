@@ -36,6 +36,9 @@ struct Console {
     std::unique_ptr<TerminalRenderer> renderer; // none without a terminal
     int keyFd = STDIN_FILENO;
     bool endOfInput = false;
+    // Bytes typed before the start, which the terminal's ordinary mode has already taken in: its
+    // CR-to-LF mapping made their Enter a line feed.
+    int typedAheadInOrdinaryMode = 0;
     KeyDecoder decoder;
 };
 Console console;
@@ -83,6 +86,9 @@ void EnterRawMode() {
     // Keys typed before the start stay to be read, as in the PC's keyboard buffer.
     if (tcsetattr(terminalFd, TCSADRAIN, &raw) == 0)
         modesChanged = 1;
+    int pending = 0;
+    if ((savedModes.c_iflag & ICRNL) && ioctl(terminalFd, FIONREAD, &pending) == 0)
+        console.typedAheadInOrdinaryMode = pending;
 }
 
 // Bytes that the key source has ready, into the decoder; false when there were none.
@@ -100,9 +106,13 @@ bool TakeBytes() {
     if (count < 0)
         return false;
     for (ssize_t i = 0; i < count; ++i) {
-        // Without a terminal the input is lines of text: its line feed is the Enter key.
-        const uint8_t byte = !console.renderer && bytes[i] == '\n' ? '\r' : bytes[i];
-        console.decoder.Feed(byte);
+        // Without a terminal the input is lines of text: its line feed is the Enter key. So is the
+        // line feed of a key typed before the start.
+        const bool typedAhead = console.typedAheadInOrdinaryMode > 0;
+        if (typedAhead)
+            --console.typedAheadInOrdinaryMode;
+        const bool enter = bytes[i] == '\n' && (!console.renderer || typedAhead);
+        console.decoder.Feed(enter ? '\r' : bytes[i]);
     }
     return true;
 }

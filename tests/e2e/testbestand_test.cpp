@@ -286,10 +286,9 @@ TEST(Testbestand, KeysTypedAheadAreAllKept) {
     EXPECT_TRUE(session.WaitForRow(1, "abcdefghijklmno"));
 }
 
-// Keys typed before the start stay to be read. The terminal was still in its ordinary modes when they
-// came, which turned Enter into a line feed; the console takes that line feed as a control code to
-// ignore, so the wait goes on. Disabled until the console reads such keys as they were typed.
-TEST(Testbestand, DISABLED_EnterTypedBeforeTheStartEndsTheWait) {
+// Keys typed before the start stay to be read, as typed: the terminal was still in its ordinary modes
+// when they came, which turned Enter into a line feed.
+TEST(Testbestand, EnterTypedBeforeTheStartEndsTheWait) {
     ScratchDirectory drive;
     RunOptions options = ProgramIn(TESTBESTAND_PATH, drive.path());
     options.typedBeforeStart = "ab\r";
