@@ -23,7 +23,7 @@ std::string HostPath(const std::string& root, const std::string& dosPath) {
 
 std::vector<std::string> Rows(const e2e::TerminalSession& session) {
     std::vector<std::string> rows;
-    for (int row = 0; row < 25; ++row)
+    for (int row = 0; row < session.screen().Rows(); ++row)
         rows.push_back(session.Row(row));
     return rows;
 }
@@ -72,6 +72,8 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
     options.program = scenario.program.linuxPath;
     options.workingDirectory = host_.path();
     options.environment = {{"DOS_DRIVE_C", host_.path()}};
+    options.rows = scenario.rows;
+    options.columns = scenario.columns;
     if (!scenario.standardOutputFile.empty())
         options.standardOutputFile = outputs_ / scenario.standardOutputFile;
     e2e::TerminalSession session(options);
@@ -121,6 +123,10 @@ BothRuns BothBuilds::Run(const Scenario& scenario) {
     BothRuns runs;
     runs.hostDrive = host_.path();
     RunRequest request{scenario.program.dosName, scenario.keys, scenario.standardOutputFile};
+    if (scenario.columns == 40)
+        request.options = "M01";
+    if (scenario.rows == 50)
+        request.options += "M03L";
     runs.dos = dos_.Run(request);
     runs.linux = RunLinux(scenario);
     return runs;
@@ -210,10 +216,11 @@ testing::AssertionResult SameOutcome(const BothRuns& runs, const Adjustment& adj
     transcript.insert(transcript.end(), runs.linux.rows.begin(),
                       runs.linux.rows.begin() + runs.linux.cursorRow + 1);
     std::vector<ExpectedRow> expected = adjustment(transcript);
-    if (expected.size() > 25)
-        expected.erase(expected.begin(), expected.end() - 25);
+    const size_t rows = runs.linux.rows.size();
+    if (expected.size() > rows)
+        expected.erase(expected.begin(), expected.end() - long(rows));
     const int cursorRow = int(expected.size()) - 1;
-    expected.resize(25);
+    expected.resize(rows);
     return SameEnd(runs, expected, cursorRow);
 }
 

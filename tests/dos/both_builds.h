@@ -45,6 +45,7 @@ struct Scenario {
     Keys keys = {}; // after the first wait for a key; with none, that wait gets Ctrl-Break
     std::vector<NamedRows> differences = {};
     std::string standardOutputFile = {}; // redirect standard output of both to this file
+    int rows = 25, columns = 80;         // 40 columns: mode 1 on DOS; 50 rows: the 8x8 font
 };
 
 struct BothRuns {

@@ -73,15 +73,17 @@ std::string DosToMtools(const std::string& path) {
     return result;
 }
 
-DosScreen ScreenFrom(const uint8_t* cells, int cursorRow, int cursorColumn) {
+DosScreen ScreenFrom(const uint8_t* cells, int rows, int columns, int cursorRow, int cursorColumn) {
     DosScreen screen;
-    for (int row = 0; row < 25; ++row) {
+    if (rows * columns > 4000)
+        rows = columns = 0;
+    for (int row = 0; row < rows; ++row) {
         std::string text;
-        for (int column = 0; column < 80; ++column) {
+        for (int column = 0; column < columns; ++column) {
             char utf8[4];
-            const size_t n = host::EncodeUtf8(host::Cp437Glyph(cells[(row * 80 + column) * 2]), utf8);
+            const size_t n = host::EncodeUtf8(host::Cp437Glyph(cells[(row * columns + column) * 2]), utf8);
             text.append(utf8, n);
-            screen.attributes.push_back(cells[(row * 80 + column) * 2 + 1]);
+            screen.attributes.push_back(cells[(row * columns + column) * 2 + 1]);
         }
         while (!text.empty() && text.back() == ' ')
             text.pop_back();
@@ -241,9 +243,15 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
         e2e::WriteFile(driveD_ + "/" + keysName, words);
         std::string line =
             "d:\\keyrun.com d:\\" + request.program + " d:\\" + keysName + " d:\\" + resultName;
+        if (!request.options.empty())
+            line += " " + request.options;
         if (!request.standardOutputFile.empty())
             line += " > d:\\" + request.standardOutputFile;
+        if (!request.directory.empty())
+            commands += " -c " + Quote("cd \\" + request.directory);
         commands += " -c " + Quote(line);
+        if (!request.directory.empty())
+            commands += " -c " + Quote("cd \\");
         results.push_back(resultName);
     }
     commands += " -c exit";
@@ -257,7 +265,7 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
     for (const std::string& name : results) {
         DosRun run;
         const auto data = ReadFromD(name);
-        if (!data || data->size() != 8012) {
+        if (!data || data->size() != 16016) {
             run.failure =
                 "no result from KEYRUN.COM (DOSBox status " + std::to_string(status) + "):\n" + output;
             runs.push_back(run);
@@ -265,14 +273,18 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
         }
         const auto* bytes = reinterpret_cast<const uint8_t*>(data->data());
         run.ran = true;
-        run.screen = ScreenFrom(bytes, bytes[4000], bytes[4001]);
-        run.exitCode = bytes[4002];
-        run.endKind = bytes[4003];
-        const unsigned execError = bytes[4004] | bytes[4005] << 8;
-        run.keysLeft = bytes[4006] | bytes[4007] << 8;
-        run.starved = bytes[4008] != 0;
-        run.vectorsChanged = bytes[4011];
-        run.waitScreen = ScreenFrom(bytes + 4012, bytes[4009], bytes[4010]);
+        const uint8_t* end = bytes + 8000;
+        run.mode = end[12];
+        run.columns = end[13];
+        run.rows = end[14];
+        run.screen = ScreenFrom(bytes, run.rows, run.columns, end[0], end[1]);
+        run.exitCode = end[2];
+        run.endKind = end[3];
+        const unsigned execError = end[4] | end[5] << 8;
+        run.keysLeft = end[6] | end[7] << 8;
+        run.starved = end[8] != 0;
+        run.vectorsChanged = end[11];
+        run.waitScreen = ScreenFrom(end + 16, run.rows, run.columns, end[9], end[10]);
         if (execError) {
             run.ran = false;
             run.failure = "4B00h failed with error " + std::to_string(execError);

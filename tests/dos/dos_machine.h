@@ -59,15 +59,19 @@ struct DosRun {
     int endKind = -1;     // 0 normal, 1 Ctrl-C, 2 critical error
     bool starved = false; // waited for a key after the keys ran out (and then got Ctrl-Break)
     int keysLeft = 0;
-    int vectorsChanged = 0; // bits 0-3: vectors 00h, 1Bh, 23h, 24h not as before the run
-    DosScreen screen;       // after the program ended
-    DosScreen waitScreen;   // when it first waited with no key left (starved only)
+    int vectorsChanged = 0;
+    int mode = 0, columns = 0,
+        rows = 0; // the display after the run // bits 0-3: vectors 00h, 1Bh, 23h, 24h not as before the run
+    DosScreen screen;     // after the program ended
+    DosScreen waitScreen; // when it first waited with no key left (starved only)
 };
 
 struct RunRequest {
     std::string program; // "DIRLIJST.COM"
     Keys keys;
-    std::string standardOutputFile; // on drive D:, e.g. "OUT.TXT"; empty: none
+    std::string standardOutputFile = {}; // on drive D:, e.g. "OUT.TXT"; empty: none
+    std::string options = {};   // KEYRUN.COM's: Mhh video mode, L 50 rows, B Ctrl-Break while writing
+    std::string directory = {}; // the current directory of C: for the run; empty: the root
 };
 
 class DosMachine {

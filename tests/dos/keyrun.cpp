@@ -1,13 +1,18 @@
-// KEYRUN.COM <program> <keys file> <result file>: the DOS side of the test platform.
+// KEYRUN.COM <program> <keys file> <result file> [options]: the DOS side of the test platform.
 //
 // Feeds the key words of the keys file (16-bit BIOS key words: scan code high, character low) into
 // the BIOS keyboard buffer through int 16h AH=05h, topping the buffer up whenever the program asks the
 // keyboard, since the buffer holds only 15. Runs the program (4B00h), takes its exit code (4Dh) and
 // writes the result file: the text screen and cursor after the run, the exit code, and the screen at
 // the moment the program first waited for a key that the file no longer had, and which of the
-// vectors a program may take over it left changed. A key word 0000h acts as
-// Ctrl-Break does on the PC: the read returns it after interrupt 1Bh has been raised. When the keys
-// run out, a Ctrl-Break follows, so a program waiting for a key always ends.
+// vectors a program may take over it left changed.
+//
+// Options, one word: Mhh sets video mode hh (hexadecimal) before the run, L then loads the 8x8 font
+// (50 rows on VGA), Ahh blanks the screen with attribute hh, B raises interrupt 1Bh at the program's first
+// video call after it has taken that vector over: a Ctrl-Break while the program writes. A mode set here is
+// put back to 3 after. A key word 0000h acts as Ctrl-Break does on the PC: the read returns it after
+// interrupt 1Bh has been raised. When the keys run out, a Ctrl-Break follows, so a program waiting for a key
+// always ends.
 
 #include <stdint.h>
 
@@ -17,7 +22,7 @@
 
 // The layout of the result file.
 struct [[gnu::packed]] RunResult {
-    uint8_t screen[4000];
+    uint8_t screen[8000]; // rows x columns cells from B800h, or B000h in mode 7
     uint8_t cursorRow;
     uint8_t cursorColumn;
     uint8_t exitCode;
@@ -28,9 +33,13 @@ struct [[gnu::packed]] RunResult {
     uint8_t waitCursorRow;
     uint8_t waitCursorColumn;
     uint8_t vectorsChanged; // bits 0-3: 00h, 1Bh, 23h, 24h differ after the run from before it
-    uint8_t waitScreen[4000];
+    uint8_t mode;
+    uint8_t columns;
+    uint8_t rows;
+    uint8_t reserved;
+    uint8_t waitScreen[8000];
 };
-static_assert(sizeof(RunResult) == 8012);
+static_assert(sizeof(RunResult) == 16016);
 
 extern "C" {
 dos::FarPointer OldInt16;
@@ -38,7 +47,11 @@ uint16_t QueueNext;
 uint16_t QueueEnd;
 uint8_t StarvedSeen;
 uint8_t WaitCursor[2];
-uint8_t WaitScreen[4000];
+uint8_t WaitScreen[8000];
+dos::FarPointer OldInt10;
+uint16_t OriginalBreakSegment;
+uint8_t BreakRequested;
+void Hook10();
 uint16_t SavedSS, SavedSP, ExecError;
 void Hook16();
 uint32_t ExecProgram(uint32_t path, uint32_t block);
@@ -120,10 +133,15 @@ Starved:
     push %cs
     pop %es
     mov $WaitScreen, %di
-    mov $0xB800, %ax
+    xor %ax, %ax
     mov %ax, %ds
+    mov $0xB800, %ax
+    cmpb $7, 0x449
+    jne 9f
+    mov $0xB000, %ax
+9:  mov %ax, %ds
     xor %si, %si
-    mov $2000, %cx
+    mov $4000, %cx
     cld
     rep movsw
 7:  xor %cx, %cx
@@ -139,6 +157,22 @@ Starved:
     pop %bx
     pop %ax
     ret
+
+Hook10:
+    cmpb $0, %cs:BreakRequested
+    je 1f
+    push %ax
+    push %ds
+    xor %ax, %ax
+    mov %ax, %ds
+    mov 0x6E, %ax
+    cmp %cs:OriginalBreakSegment, %ax
+    pop %ds
+    pop %ax
+    je 1f
+    movb $0, %cs:BreakRequested
+    int $0x1b
+1:  ljmp *%cs:OldInt10
 
 ExecProgram:
     pushal
@@ -182,7 +216,7 @@ struct [[gnu::packed]] ExecBlock {
 
 ExecBlock Block;
 const char EmptyTail[] = "\0\r";
-char Words[3][80];
+char Words[4][80];
 
 uint16_t OwnSegment() {
     uint16_t segment;
@@ -195,7 +229,7 @@ void ReadArguments() {
     const uint8_t* tail;
     asm("" : "=r"(tail) : "0"(0x80));
     uint8_t word = 0, length = 0;
-    for (uint8_t i = 0; i < tail[0] && word < 3; ++i) {
+    for (uint8_t i = 0; i < tail[0] && word < 4; ++i) {
         const uint8_t c = tail[1 + i];
         if (c == ' ' || c == '\t') {
             if (length) {
@@ -206,7 +240,7 @@ void ReadArguments() {
             Words[word][length++] = static_cast<char>(c);
         }
     }
-    if (length && word < 3)
+    if (length && word < 4)
         Words[word][length] = 0;
 }
 
@@ -235,12 +269,19 @@ void ReadKeys() {
     QueueEnd = static_cast<uint16_t>(QueueNext + count * 2);
 }
 
+uint8_t BiosByte(uint16_t offset) {
+    uint8_t value;
+    asm volatile("mov %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(uint16_t(0x40)), "r"(uint32_t(offset)));
+    return value;
+}
+
 void CopyScreen(uint8_t* destination) {
-    for (uint16_t i = 0; i < 4000; i += 2) {
+    const uint16_t segment = BiosByte(0x49) == 7 ? 0xB000 : 0xB800;
+    for (uint16_t i = 0; i < 8000; i += 2) {
         uint16_t cell;
-        asm volatile("mov %w1, %%fs\n\tmovw %%fs:(%2), %0"
-                     : "=r"(cell)
-                     : "r"(uint16_t(0xB800)), "r"(uint32_t(i)));
+        asm volatile("mov %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(cell) : "r"(segment), "r"(uint32_t(i)));
         destination[i] = static_cast<uint8_t>(cell);
         destination[i + 1] = static_cast<uint8_t>(cell >> 8);
     }
@@ -298,10 +339,38 @@ void StartRun() {
     for (uint8_t i = 0; i < 4; ++i)
         before[i] = dos::GetVector(watched[i]);
 
+    const char* options = Words[3];
+    bool modeSet = false;
+    for (uint8_t i = 0; options[i]; ++i) {
+        Registers r;
+        auto hex = [](char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10); };
+        if (options[i] == 'M' && options[i + 1] && options[i + 2]) {
+            r.ax = static_cast<uint16_t>(hex(options[i + 1]) << 4 | hex(options[i + 2]));
+            dos::Interrupt10(r);
+            modeSet = true;
+            i = static_cast<uint8_t>(i + 2);
+        } else if (options[i] == 'A' && options[i + 1] && options[i + 2]) {
+            r.ax = 0x0600; // the screen blanked with attribute hh: the attribute under the cursor
+            r.bx = static_cast<uint16_t>((hex(options[i + 1]) << 4 | hex(options[i + 2])) << 8);
+            r.dx = 0x184F;
+            dos::Interrupt10(r);
+            i = static_cast<uint8_t>(i + 2);
+        } else if (options[i] == 'L') {
+            r.ax = 0x1112;
+            dos::Interrupt10(r);
+            modeSet = true;
+        } else if (options[i] == 'B') {
+            BreakRequested = 1;
+        }
+    }
+    OriginalBreakSegment = before[1].segment;
+    OldInt10 = dos::GetVector(0x10);
+    dos::SetVector(0x10, Hook10);
     OldInt16 = dos::GetVector(0x16);
     dos::SetVector(0x16, Hook16);
     Result.execError = static_cast<uint16_t>(ExecProgram(Near(Words[0]), Near(&Block)));
     dos::SetVector(0x16, OldInt16);
+    dos::SetVector(0x10, OldInt10);
     for (uint8_t i = 0; i < 4; ++i) {
         const dos::FarPointer after = dos::GetVector(watched[i]);
         if (after.offset != before[i].offset || after.segment != before[i].segment)
@@ -314,6 +383,9 @@ void StartRun() {
         Result.exitCode = static_cast<uint8_t>(codes);
         Result.endKind = static_cast<uint8_t>(codes >> 8);
     }
+    Result.mode = BiosByte(0x49);
+    Result.columns = BiosByte(0x4A);
+    Result.rows = static_cast<uint8_t>(BiosByte(0x84) + 1);
     CopyScreen(Result.screen);
     Registers r;
     r.ax = 0x0300;
@@ -324,9 +396,14 @@ void StartRun() {
     Result.starved = StarvedSeen;
     Result.waitCursorRow = WaitCursor[0];
     Result.waitCursorColumn = WaitCursor[1];
-    for (uint16_t i = 0; i < 4000; ++i)
+    for (uint16_t i = 0; i < 8000; ++i)
         Result.waitScreen[i] = WaitScreen[i];
     WriteResult();
+    if (modeSet) {
+        Registers r;
+        r.ax = 0x0003;
+        dos::Interrupt10(r);
+    }
     asm volatile("int $0x21" : : "a"(uint16_t(0x4C00)) : "memory");
     __builtin_unreachable();
 }
