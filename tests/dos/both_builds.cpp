@@ -70,8 +70,8 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
     LinuxRun run;
     e2e::RunOptions options;
     options.program = scenario.program.linuxPath;
-    options.workingDirectory = host_.path();
-    options.environment = {{"DOS_DRIVE_C", host_.path()}};
+    options.workingDirectory = HostPath(host_.path(), scenario.directory);
+    options.environment = {{scenario.noDriveC ? "DOS_DRIVE_D" : "DOS_DRIVE_C", host_.path()}};
     options.rows = scenario.rows;
     options.columns = scenario.columns;
     if (!scenario.standardOutputFile.empty())
@@ -123,6 +123,8 @@ BothRuns BothBuilds::Run(const Scenario& scenario) {
     BothRuns runs;
     runs.hostDrive = host_.path();
     RunRequest request{scenario.program.dosName, scenario.keys, scenario.standardOutputFile};
+    request.directory = scenario.directory;
+    request.withoutDriveC = scenario.noDriveC;
     if (scenario.columns == 40)
         request.options = "M01";
     if (scenario.rows == 50)

@@ -46,6 +46,8 @@ struct Scenario {
     std::vector<NamedRows> differences = {};
     std::string standardOutputFile = {}; // redirect standard output of both to this file
     int rows = 25, columns = 80;         // 40 columns: mode 1 on DOS; 50 rows: the 8x8 font
+    std::string directory = {};          // the current directory on C:; empty: the root
+    bool noDriveC = false;               // the drive is D: and there is no C:
 };
 
 struct BothRuns {

@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DirlijstLine,
     testing::Values(LineCase{"TwelveCharacterName", File("ABCDEFGH.TXT", 7, 2001, 12, 31, 23, 59, 58),
                              "ABCDEFGH.TXT            7  31-12-2001  23:59:58"},
+                    LineCase{"LastDayDosCanHold", File("A.TXT", 0, 2107, 12, 31, 0, 0, 0),
+                             "A.TXT                   0  31-12-2107  00:00:00"},
+                    LineCase{"SecondsInTwoSecondSteps", File("ONEVEN.TXT", 9, 2003, 4, 5, 6, 7, 9),
+                             "ONEVEN.TXT              9  05-04-2003  06:07:08"},
                     LineCase{"ReadOnlyFileIsListed", File("VAST.TXT", 100, 2010, 6, 15, 8, 5, 30, 0x01),
                              "VAST.TXT              100  15-06-2010  08:05:30"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
@@ -118,4 +122,40 @@ TEST(DirlijstOnDos, ScrollsWhenTheFilesOutnumberTheRows) {
     EXPECT_TRUE(SameOutcome(runs, order));
     for (int row = 0; row < 24; ++row)
         EXPECT_EQ(runs.linux.rows[row].size(), 47u) << row;
+}
+
+TEST(DirlijstOnDos, AnEmptySubdirectoryHasOnlyDotAndDotDot) {
+    BothBuilds builds;
+    Scenario scenario{Dirlijst, {Dir("LEEG"), File("BUITEN.TXT", 1, 2000, 1, 1, 0, 0, 0)}};
+    scenario.directory = "LEEG";
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "Geen bestanden in directory.") << runs.dos.screen.Dump();
+    EXPECT_TRUE(SameOutcome(runs));
+}
+
+TEST(DirlijstOnDos, WritesToTheScreenWhenStandardOutputIsRedirected) {
+    BothBuilds builds;
+    Scenario scenario{Dirlijst, {File("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14)}};
+    scenario.standardOutputFile = "OUT.TXT";
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "AUTOEXEC.BAT         1234  02-03-1994  10:27:14")
+        << runs.dos.screen.Dump();
+    EXPECT_EQ(builds.Dos().ReadFromD("OUT.TXT"), std::optional<std::string>(""));
+    EXPECT_EQ(runs.linux.standardOutput, "");
+    EXPECT_TRUE(SameOutcome(runs));
+}
+
+// DOSBox 0.74 gives the files it creates on the image a zero date and time: the file that TESTBEST.COM
+// made is listed with 00-00-1980 00:00:00, where the Linux build shows the time of its creation.
+TEST(DirlijstOnDos, AFileThatDosBoxCreatedHasAZeroDate) {
+    BothBuilds builds;
+    ASSERT_TRUE(builds.Run({Testbestand, {}, Keys().Enter()}).dos.ran);
+    BothRuns runs = builds.Run({Dirlijst, {}});
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "TEST.DAT                0  00-00-1980  00:00:00")
+        << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.linux.rows[0].substr(0, 26), "TEST.DAT                0 ");
+    EXPECT_TRUE(SameOutcome(runs, {{0, 0, "DOSBox 0.74 gives the files it creates a zero date"}}));
 }

@@ -128,6 +128,12 @@ Keys& Keys::Control(char letter) {
 Keys& Keys::ArrowUp() {
     return Add(0x4800, "\x1b[A");
 }
+Keys& Keys::FunctionKey(int number) {
+    return Add(uint16_t((0x3A + number) << 8), std::string("\x1bO") + char('O' + number));
+}
+Keys& Keys::Cp437(uint8_t code, const std::string& utf8) {
+    return Add(uint16_t(0x3900 | code), utf8);
+}
 Keys& Keys::Break() {
     return Add(0x0000, "");
 }
@@ -227,9 +233,11 @@ uint64_t DosMachine::FreeBytesOnC() const {
 }
 
 std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
-    std::string commands = "-c " + Quote("mount d " + driveD_) + " -c " +
-                           Quote("imgmount c " + image_ + " -t hdd -fs fat -size " + imageGeometry) +
-                           " -c c:";
+    const bool withoutC = !requests.empty() && requests[0].withoutDriveC;
+    std::string commands = "-c " + Quote("mount d " + driveD_);
+    commands += withoutC ? std::string(" -c d:")
+                         : " -c " + Quote("imgmount c " + image_ + " -t hdd -fs fat -size " + imageGeometry) +
+                               " -c c:";
     std::vector<std::string> results;
     for (const RunRequest& request : requests) {
         const int number = ++runs_;

@@ -32,6 +32,8 @@ class Keys {
     Keys& Escape();
     Keys& Control(char letter); // Ctrl-A .. Ctrl-Z
     Keys& ArrowUp();
+    Keys& FunctionKey(int number);                      // F1 .. F4
+    Keys& Cp437(uint8_t code, const std::string& utf8); // a character of code 80h-FFh
     Keys& Break(); // Ctrl-Break on the PC, the interrupt key of the terminal
 
     struct Key {
@@ -70,8 +72,9 @@ struct RunRequest {
     std::string program; // "DIRLIJST.COM"
     Keys keys;
     std::string standardOutputFile = {}; // on drive D:, e.g. "OUT.TXT"; empty: none
-    std::string options = {};   // KEYRUN.COM's: Mhh video mode, L 50 rows, B Ctrl-Break while writing
+    std::string options = {}; // KEYRUN.COM's: Mhh mode, L 50 rows, Ahh attribute, B Ctrl-Break while writing
     std::string directory = {}; // the current directory of C: for the run; empty: the root
+    bool withoutDriveC = false; // C: not mounted; the program runs with D: current
 };
 
 class DosMachine {
@@ -81,7 +84,8 @@ class DosMachine {
     DosMachine& operator=(const DosMachine&) = delete;
 
     void Put(const std::vector<Entry>& entries);
-    // Runs the programs one after another in one DOSBox session, drive C: current at its root.
+    // Runs the programs one after another in one DOSBox session, drive C: current at its root
+    // (unless the first request runs without C:).
     std::vector<DosRun> Run(const std::vector<RunRequest>& requests);
     DosRun Run(const RunRequest& request) { return Run(std::vector<RunRequest>{request}).at(0); }
 

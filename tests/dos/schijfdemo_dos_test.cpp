@@ -165,3 +165,21 @@ TEST(SchijfdemoOnDos, TheEchoScrollsAtTheBottomRowLikeTheOutput) {
         ASSERT_EQ(runs.dos.screen.attributes[cell], 0x07) << "cell " << cell;
     EXPECT_TRUE(SameOutcome(runs, AsDosBoxShowsIt));
 }
+
+// Without a drive C: the figures are -1 and the directory step stops with 15. DOSBox's 0Eh to a
+// missing drive keeps the current drive, as MS-DOS does, so the check after it sees the failure.
+TEST(SchijfdemoOnDos, WithoutDriveCShowsMinusOneAndStopsWith15) {
+    BothBuilds builds;
+    Scenario scenario{Schijfdemo, {}, Keys().Enter()};
+    scenario.noDriveC = true;
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "De capaciteit van de hard disk = :-1 bytes")
+        << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[1], "Vrije schijfruimte  :-1 bytes");
+    EXPECT_EQ(runs.dos.screen.rows[2], "De directory C:\\Test  bestaat al");
+    EXPECT_TRUE(
+        std::regex_match(runs.dos.screen.rows[3], std::regex(R"(Runtime error 015 at 0000:[0-9A-F]{4}\.)")));
+    EXPECT_EQ(runs.dos.exitCode, 15);
+    EXPECT_TRUE(SameOutcome(runs, {{3, 3, ownLocation}}));
+}

@@ -184,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                                              .Enter()},
                     LineReadCase{"ArrowTabAndCtrlZAreIgnored",
                                  Keys().Text("x").ArrowUp().Control('I').Control('Z').Text("y").Enter()},
+                    LineReadCase{"CtrlSAndCtrlAErase",
+                                 Keys().Text("abc").Control('S').Text("d").Control('A').Text("e").Enter()},
+                    LineReadCase{"CodePage437CharactersAreTyped",
+                                 Keys().Cp437(0x82, "\u00e9").Cp437(0xE1, "\u00df").Enter()},
+                    LineReadCase{"FunctionKeysAreIgnored", Keys().Text("f").FunctionKey(1).Text("g").Enter()},
                     LineReadCase{"CtrlDBringsBackOneCharacter",
                                  Keys().Text("abcd").Backspace().Backspace().Control('D').Enter()}),
     [](const testing::TestParamInfo<LineReadCase>& info) { return std::string(info.param.name); });
