@@ -53,3 +53,17 @@ TEST(HandlersOnDos, ADivisionByZeroStopsWith200AtTheFaultingInstruction) {
               "stopdiv.cpp:" + std::to_string(std::count(source.begin(), source.begin() + at, '\n') + 1) +
                   "\n");
 }
+
+// The handler of interrupt 24h never asks: the failing call returns 150 + the device code, whether
+// DOS allows the answer "fail" or only "abort" (the handler then returns to the program itself), and
+// FFFFh-style failure for a function below 39h; the next call is not affected.
+TEST(HandlersOnDos, ACriticalErrorFailsTheCallWith150PlusTheDeviceCode) {
+    DosMachine machine;
+    DosRun run = machine.Run({"CRITERR.COM", Keys()});
+    ASSERT_TRUE(run.ran) << run.failure;
+    const std::vector<std::string> expected{"F 152", "A 3", "N 150", "R 0", "S 65535", "A 3", "G 0"};
+    EXPECT_EQ(std::vector<std::string>(run.screen.rows.begin(), run.screen.rows.begin() + 7), expected)
+        << run.screen.Dump();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.vectorsChanged, 0);
+}
