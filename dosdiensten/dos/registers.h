@@ -23,7 +23,7 @@ inline uint16_t Near(const void* pointer) {
 
 // Some BIOS versions do not keep BP and DS across interrupt 10h; they are saved around every call.
 inline void Interrupt10(Registers& r) {
-    asm volatile("push %%bp\n\tpush %%ds\n\tint $0x10\n\tpop %%ds\n\tpop %%bp"
+    asm volatile("push %%bp\n\tpushw %%ds\n\tint $0x10\n\tpopw %%ds\n\tpop %%bp"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
                  :
                  : "memory", "cc");

@@ -9,7 +9,7 @@ namespace dos {
 FarPointer GetVector(uint8_t number) {
     uint16_t offset;
     uint16_t segment;
-    asm volatile("push %%es\n\tint $0x21\n\tmov %%es, %%dx\n\tpop %%es"
+    asm volatile("pushw %%es\n\tint $0x21\n\tmov %%es, %%dx\n\tpopw %%es"
                  : "=b"(offset), "=d"(segment)
                  : "a"(static_cast<uint16_t>(0x3500 | number))
                  : "memory", "cc");
@@ -17,7 +17,7 @@ FarPointer GetVector(uint8_t number) {
 }
 
 void SetVector(uint8_t number, FarPointer handler) {
-    asm volatile("push %%ds\n\tmov %%cx, %%ds\n\tint $0x21\n\tpop %%ds"
+    asm volatile("pushw %%ds\n\tmov %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
                  :
                  : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(handler.offset), "c"(handler.segment)
                  : "memory", "cc");
