@@ -3,7 +3,7 @@
 // (it then answers the call with carry and error 83, as DOS does), for "*Nc" with only "abort"
 // allowed, with the registers of the call on the stack in DOS's order; c is the device code. For 36h
 // and drive 63h it raises it with "fail" allowed and answers FFFFh. Each line shows what the
-// platform's call made of it.
+// platform's call made of it. Last, "*C" raises interrupt 23h, DOS's Ctrl-C, inside the call.
 
 #include "dosdiensten/console.h"
 #include "dosdiensten/dos/vectors.h"
@@ -45,6 +45,8 @@ FakeDos:
     jne 8f
     cmpb $0x46, 1(%bx)
     je 2f
+    cmpb $0x43, 1(%bx)
+    je 3f
     # only abort allowed: the caller's registers on the stack, then int 24h
     movzbw 2(%bx), %bx
     sub $0x30, %bx
@@ -90,6 +92,23 @@ FakeDos:
     orw $1, 6(%bp)
     pop %bp
     iret
+3:  # Ctrl-C seen inside the call: the vector of int 21h is put back first, since the program ends here
+    pop %bx
+    push %ax
+    push %ds
+    xor %ax, %ax
+    mov %ax, %ds
+    cli
+    mov %cs:OldDos, %ax
+    mov %ax, 0x84
+    mov %cs:OldDos+2, %ax
+    mov %ax, 0x86
+    sti
+    pop %ds
+    pop %ax
+    int $0x23
+    mov $0x1234, %ax
+    iret
 8:  pop %bx
 9:  ljmp *%cs:OldDos
     .code16gcc
@@ -124,6 +143,9 @@ void ProgramMain() {
     const auto afterwards = msdos::GetAttributes("D:\\KEYRUN.COM");
     Line("G ", afterwards.error);
 
+    (void)msdos::OpenFile("*C", 2);
+    WriteText("niet bereikt");
+    EndLine();
     dos::SetVector(0x21, OldDos);
     EndProgram(0);
 }

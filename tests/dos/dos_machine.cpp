@@ -168,12 +168,17 @@ DosMachine::DosMachine() : image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
            "[dos]\nkeyboardlayout=none\n[autoexec]\n";
 }
 
+// The partition as mtools addresses it: the image and the byte offset of its first sector.
+std::string DosMachine::Partition() const {
+    return image_ + "@@" + std::to_string(partitionStart * 512);
+}
+
 std::string DosMachine::Mtools(const std::string& command, int* status) const {
     return Shell("MTOOLS_SKIP_CHECK=1 " + command, status);
 }
 
 void DosMachine::Put(const std::vector<Entry>& entries) {
-    const std::string image = Quote(image_ + "@@" + std::to_string(partitionStart * 512));
+    const std::string image = Quote(Partition());
     for (const Entry& entry : entries) {
         const std::string target = Quote(DosToMtools(entry.path));
         if (entry.directory) {
@@ -201,15 +206,14 @@ void DosMachine::Put(const std::vector<Entry>& entries) {
 
 bool DosMachine::ExistsOnC(const std::string& path) const {
     int status = 0;
-    Mtools("mdir -a -b -i " + Quote(image_ + "@@32256") + " " + Quote(DosToMtools(path)), &status);
+    Mtools("mdir -a -b -i " + Quote(Partition()) + " " + Quote(DosToMtools(path)), &status);
     return status == 0;
 }
 
 std::optional<std::string> DosMachine::ReadFromC(const std::string& path) const {
     const std::string target = scratch_ / "download";
     int status = 0;
-    Mtools("mcopy -o -n -i " + Quote(image_ + "@@32256") + " " + Quote(DosToMtools(path)) + " " +
-               Quote(target),
+    Mtools("mcopy -o -n -i " + Quote(Partition()) + " " + Quote(DosToMtools(path)) + " " + Quote(target),
            &status);
     if (status != 0)
         return std::nullopt;
@@ -221,7 +225,7 @@ std::optional<std::string> DosMachine::ReadFromD(const std::string& name) const 
 }
 
 uint64_t DosMachine::FreeBytesOnC() const {
-    const std::string listing = Mtools("mdir -a -i " + Quote(image_ + "@@32256") + " ::/");
+    const std::string listing = Mtools("mdir -a -i " + Quote(Partition()) + " ::/");
     const size_t end = listing.find(" bytes free");
     if (end == std::string::npos)
         return 0;

@@ -99,6 +99,7 @@ class DosMachine {
 
   private:
     std::string Mtools(const std::string& command, int* status = nullptr) const;
+    std::string Partition() const;
 
     e2e::ScratchDirectory scratch_;
     std::string image_;

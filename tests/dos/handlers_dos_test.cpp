@@ -56,14 +56,16 @@ TEST(HandlersOnDos, ADivisionByZeroStopsWith200AtTheFaultingInstruction) {
 
 // The handler of interrupt 24h never asks: the failing call returns 150 + the device code, whether
 // DOS allows the answer "fail" or only "abort" (the handler then returns to the program itself), and
-// FFFFh-style failure for a function below 39h; the next call is not affected.
-TEST(HandlersOnDos, ACriticalErrorFailsTheCallWith150PlusTheDeviceCode) {
+// FFFFh-style failure for a function below 39h; the next call is not affected. DOS's Ctrl-C inside a
+// call ends the run with 255, no message, every vector put back.
+TEST(HandlersOnDos, CriticalErrorsFailTheCallAndCtrlCInsideACallEndsWith255) {
     DosMachine machine;
     DosRun run = machine.Run({"CRITERR.COM", Keys()});
     ASSERT_TRUE(run.ran) << run.failure;
     const std::vector<std::string> expected{"F 152", "A 3", "N 150", "R 0", "S 65535", "A 3", "G 0"};
     EXPECT_EQ(std::vector<std::string>(run.screen.rows.begin(), run.screen.rows.begin() + 7), expected)
         << run.screen.Dump();
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.screen.rows[7], "") << "the run ends at DOS's Ctrl-C";
+    EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.vectorsChanged, 0);
 }
