@@ -31,7 +31,8 @@ KeyStroke ReadKey() {
 
 bool KeyWaiting() {
     bool empty;
-    asm volatile("int $0x16\n\tsetz %0" : "=qm"(empty) : "a"(uint16_t(0x0100)) : "memory", "cc");
+    uint16_t function = 0x0100; // AX comes back with the key word
+    asm volatile("int $0x16\n\tsetz %0" : "=qm"(empty), "+a"(function) : : "memory", "cc");
     return !empty;
 }
 

@@ -82,6 +82,7 @@ void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t
     if (count == 0)
         return;
     uint32_t offset = (uint32_t(at.row) * shape.columns + at.column) * 2;
+    uint16_t cell = static_cast<uint16_t>(attribute << 8); // the character goes into the low byte
     asm volatile("mov %w[segment], %%fs\n"
                  "1:\tmovb (%[from]), %%al\n\t"
                  "inc %[from]\n\t"
@@ -89,8 +90,8 @@ void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t
                  "add $2, %[to]\n\t"
                  "dec %[count]\n\t"
                  "jnz 1b"
-                 : [from] "+r"(characters), [to] "+r"(offset), [count] "+r"(count)
-                 : [segment] "r"(displaySegment), "a"(uint16_t(attribute << 8))
+                 : [from] "+r"(characters), [to] "+r"(offset), [count] "+r"(count), "+a"(cell)
+                 : [segment] "r"(displaySegment)
                  : "memory", "cc");
 }
 

@@ -291,7 +291,8 @@ uint16_t DrainKeys() {
     uint16_t count = 0;
     for (;;) {
         bool empty;
-        asm volatile("int $0x16\n\tsetz %0" : "=qm"(empty) : "a"(uint16_t(0x0100)) : "memory", "cc");
+        uint16_t function = 0x0100; // AX comes back with the key word
+        asm volatile("int $0x16\n\tsetz %0" : "=qm"(empty), "+a"(function) : : "memory", "cc");
         if (empty)
             return count;
         uint16_t key = 0;
@@ -325,7 +326,8 @@ void WriteResult() {
 void StartRun() {
     ReadArguments();
     // A .COM program owns all memory; the child needs what lies beyond this one segment.
-    asm volatile("int $0x21" : : "a"(uint16_t(0x4A00)), "b"(uint16_t(0x1000)) : "memory", "cc");
+    uint16_t function = 0x4A00, paragraphs = 0x1000;
+    asm volatile("int $0x21" : "+a"(function), "+b"(paragraphs) : : "memory", "cc");
     ReadKeys();
 
     const uint16_t segment = OwnSegment();
