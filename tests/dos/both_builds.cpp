@@ -89,7 +89,8 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
         run.waitCursorColumn = session.Cursor().column;
         if (scenario.keys.List().empty())
             session.PressInterruptKey();
-        // One key at a time, each read before the next, as the DOS side's keyboard buffer gives them.
+        // One key at a time, each read before the next: the Linux build keeps only a few keys typed
+        // ahead (see the disabled Testbestand.KeysTypedAheadAreAllKept), the PC's buffer fifteen.
         for (const Keys::Key& key : scenario.keys.List()) {
             if (!session.Running())
                 break;
@@ -98,8 +99,10 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
                 break;
             }
             session.Type(key.terminal);
-            if (key.terminal == "\x1b") // told from an escape sequence by the pause after it
-                std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            // Esc is told from an escape sequence by the pause after it. The short pause after every
+            // other key lets the program take it before the wait below looks: a program that has not
+            // yet been scheduled also sits blocked on the terminal.
+            std::this_thread::sleep_for(std::chrono::milliseconds(key.terminal == "\x1b" ? 120 : 10));
             (void)session.WaitForInputWait(std::chrono::milliseconds(5000));
         }
     }
