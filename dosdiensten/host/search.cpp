@@ -162,8 +162,9 @@ uint16_t Step(uint8_t* block, uint16_t nothingFound) {
         WriteEntry(block, attributes, status, name);
         return 0;
     }
+    // The listing stays until its slot is taken again: a copy of the record, further back in the
+    // same listing, still goes on from its own position.
     Put32(block + kStatePosition, position);
-    Release(listing);
     return nothingFound;
 }
 

@@ -144,6 +144,23 @@ TEST_F(Search, TwoSearchesSideBySide) {
     EXPECT_EQ(seenAll.size(), 3u);
 }
 
+TEST_F(Search, ACopiedRecordGoesOnAfterTheOriginalHasRunOut) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
+        MakeFile(name);
+    SearchRecord record{};
+    FindFirst("*.*", 0, record);
+    ASSERT_EQ(LastDosError, 0);
+    SearchRecord copy = record;
+    std::vector<std::string> original, copied;
+    for (FindNextEntry(record); LastDosError == 0; FindNextEntry(record))
+        original.push_back(NameOf(record));
+    for (FindNextEntry(copy); LastDosError == 0; FindNextEntry(copy))
+        copied.push_back(NameOf(copy));
+    EXPECT_EQ(original.size(), 3u);
+    EXPECT_EQ(copied, original);
+    EXPECT_EQ(LastDosError, 18);
+}
+
 } // namespace
 
 namespace {
