@@ -1,7 +1,7 @@
 // The host form of the interrupt handlers: SIGFPE is the divide error, SIGTERM and SIGHUP the
 // operating system's Ctrl-C, SIGINT (the terminal's interrupt key) the Ctrl-Break key once the
-// console has taken it over and the operating system's Ctrl-C before; a crash puts the terminal back
-// before it takes its course.
+// console has taken it over and the operating system's Ctrl-C before; a crash, or any other signal
+// that ends the process, puts the terminal back before it takes its course.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,10 +24,15 @@ volatile sig_atomic_t terminationRequested;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The other signals whose default ends the process: it still does, after the terminal is put back.
+// One ignored at the start (a background job's SIGQUIT, say) stays ignored.
+constexpr int kEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGXCPU, SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE};
 
 struct sigaction savedDivide, savedBreak, savedFileSizeLimit;
 struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
 struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
+struct sigaction savedEnding[sizeof kEndingSignals / sizeof(int)];
 bool handlersInstalled, breakHandlerInstalled;
 
 void Wake() {
@@ -138,6 +143,11 @@ void InstallHandlers() {
         Install(kTerminationSignals[i], OnTermination, SA_RESTART, &savedTermination[i]);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
         Install(kCrashSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, &savedCrash[i]);
+    for (size_t i = 0; i < sizeof kEndingSignals / sizeof(int); ++i) {
+        sigaction(kEndingSignals[i], nullptr, &savedEnding[i]);
+        if (savedEnding[i].sa_handler != SIG_IGN)
+            Install(kEndingSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, nullptr);
+    }
     handlersInstalled = true;
 }
 
@@ -150,6 +160,8 @@ void RestoreHandlers() {
         sigaction(kTerminationSignals[i], &savedTermination[i], nullptr);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
         sigaction(kCrashSignals[i], &savedCrash[i], nullptr);
+    for (size_t i = 0; i < sizeof kEndingSignals / sizeof(int); ++i)
+        sigaction(kEndingSignals[i], &savedEnding[i], nullptr);
     handlersInstalled = false;
 }
 

@@ -192,6 +192,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, TestbestandCutShort,
                                          BreakCase{"Sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct EndingSignal {
+    const char* name;
+    int signalNumber;
+};
+
+void PrintTo(const EndingSignal& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TestbestandKilled : public testing::TestWithParam<EndingSignal> {};
+
+// A signal the run does not act on still ends it as the signal's own default does, with the
+// terminal's modes put back first.
+TEST_P(TestbestandKilled, ByASignalDuringTheWaitLeavesTheTerminalsModesAsTheyWere) {
+    ScratchDirectory drive;
+    TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForInputWait());
+    ASSERT_FALSE(session.ModesAsAtStart()); // the wait reads keys in the raw mode
+    session.Signal(GetParam().signalNumber);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), -1) << "ended by the signal, not with an exit code";
+    EXPECT_TRUE(session.ModesAsAtStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TestbestandKilled,
+                         testing::Values(EndingSignal{"Sigsegv", SIGSEGV}, EndingSignal{"Sigquit", SIGQUIT},
+                                         EndingSignal{"Sigusr1", SIGUSR1}, EndingSignal{"Sigalrm", SIGALRM},
+                                         EndingSignal{"Sigxcpu", SIGXCPU}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Only the stop message goes through standard output, so it alone follows a redirection.
 TEST(Testbestand, TheStopMessageFollowsARedirectedStandardOutput) {
     ScratchDirectory drive, elsewhere;
