@@ -5,7 +5,9 @@
 int32_t DriveBytes(const msdos::DriveFigures& figures, uint16_t clusters) {
     if (figures.sectorsPerCluster == 0xFFFF)
         return -1;
-    uint16_t clusterBytes = static_cast<uint16_t>(figures.sectorsPerCluster * figures.bytesPerSector);
+    // Multiplied as unsigned: two 16-bit words promoted to int can overflow it.
+    uint16_t clusterBytes =
+        static_cast<uint16_t>(uint32_t{figures.sectorsPerCluster} * figures.bytesPerSector);
     return static_cast<int32_t>(static_cast<uint32_t>(clusterBytes) * clusters);
 }
 

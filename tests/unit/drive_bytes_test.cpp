@@ -28,6 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BytesCase{{64, 65535, 512, 65535}, 2147450880, 2147450880},
                     // the cluster bytes are a 16-bit number: 128 × 512 leaves 0
                     BytesCase{{128, 10, 512, 10}, 0, 0},
+                    // a product beyond 2^31 still leaves its low 16 bits: 0xFFFE × 0xFFFF ends in 0002
+                    BytesCase{{0xFFFE, 3, 0xFFFF, 7}, 14, 6},
                     // 65535 × 65535 fills all 32 bits: the unsigned product read as a signed number
                     BytesCase{{1, 65535, 65535, 65535}, -131071, -131071},
                     BytesCase{{0xFFFF, 10, 512, 10}, -1, -1}));
