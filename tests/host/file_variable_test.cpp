@@ -373,8 +373,9 @@ TEST_F(FileVariableOnDrive, RenameAttributesAndEraseActOnTheOpenFileUnderItsBoun
     EXPECT_EQ(file.OpenState, FileState::Open);
     EXPECT_EQ(file.FileHandle, handle);
     EXPECT_EQ(file.RecordSize, 128);
+    const uint8_t record[128] = {'x'};
     uint16_t written = 0;
-    WriteBlocks(file, "x", 1, written);
+    WriteBlocks(file, record, 1, written);
     EXPECT_EQ(written, 1) << "the handle still writes to the erased file";
     EXPECT_EQ(IoError, 0);
 }
