@@ -97,17 +97,24 @@ uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
     attributes = static_cast<uint8_t>(attributes & kDosBits & ~0x10);
     if (directory)
         attributes |= 0x10;
+    // A directory keeps its write bit: a read-only DOS directory still takes new entries.
+    const mode_t mode = status.st_mode & 07777;
+    const mode_t wanted = directory ? mode : (attributes & 0x01) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    // An owner other than root may set a user attribute only on an entry it may write: a read-only
+    // one lends its write bit for the while.
+    mode_t current = mode;
+    if ((mode & S_IWUSR) == 0 && chmod(hostPath, mode | S_IWUSR) == 0)
+        current = mode | S_IWUSR;
     char text[8];
     int length = snprintf(text, sizeof text, "0x%x", attributes);
-    if (setxattr(hostPath, kAttributeName, text, static_cast<size_t>(length), 0) != 0)
-        return DosErrorFromHost(errno, 0x43, Missing::File);
-    // A directory keeps its write bit: a read-only DOS directory still takes new entries.
-    if (!directory) {
-        mode_t mode = status.st_mode & 07777;
-        mode_t wanted = (attributes & 0x01) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-        if (wanted != mode && chmod(hostPath, wanted) != 0)
-            return DosErrorFromHost(errno, 0x43, Missing::File);
+    if (setxattr(hostPath, kAttributeName, text, static_cast<size_t>(length), 0) != 0) {
+        const int error = errno;
+        if (current != mode)
+            chmod(hostPath, mode);
+        return DosErrorFromHost(error, 0x43, Missing::File);
     }
+    if (wanted != current && chmod(hostPath, wanted) != 0)
+        return DosErrorFromHost(errno, 0x43, Missing::File);
     return 0;
 }
 

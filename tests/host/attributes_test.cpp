@@ -1,6 +1,9 @@
 // DOS attributes of real host files: user.DOSATTRIB, the fallbacks, and 4300h/4301h.
+#include <grp.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -70,6 +73,41 @@ TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
     ASSERT_EQ(msdos::SetAttributes("DATA.TXT", 0).error, 0);
     stat(Path("DATA.TXT").c_str(), &status);
     EXPECT_NE(status.st_mode & S_IWUSR, 0u);
+}
+
+// The host lets an owner other than root set a user attribute only on a file it may write, which a
+// read-only file is not; the attributes of such a file must still change, ReadOnly included.
+TEST_F(Attributes, AnOwnerWhoIsNotRootChangesTheAttributesOfAReadOnlyFile) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("DATA.TXT");
+    const bool asRoot = geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    if (asRoot) {
+        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+        ASSERT_EQ(chown(Path("DATA.TXT").c_str(), kNobody, kNobody), 0);
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asRoot && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                       setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(100);
+        const uint16_t steps[] = {ReadOnly | Archive, ReadOnly | Hidden, Archive};
+        for (int step = 0; step < 3; ++step)
+            if (msdos::SetAttributes("DATA.TXT", steps[step]).error != 0 ||
+                msdos::GetAttributes("DATA.TXT").value != steps[step])
+                _exit(1 + step);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
+    EXPECT_EQ(StoredText(Path("DATA.TXT")), "0x20");
+    struct stat file;
+    ASSERT_EQ(stat(Path("DATA.TXT").c_str(), &file), 0);
+    EXPECT_NE(file.st_mode & S_IWUSR, 0u);
 }
 
 TEST_F(Attributes, SetOnADirectoryKeepsDirectory) {
