@@ -58,8 +58,8 @@ TEST_F(Search, ListsOrdinaryFilesWithSizeTimeAndCountedName) {
     ASSERT_EQ(LastDosError, 0);
     EXPECT_EQ(record.Name.length, 12);
     EXPECT_EQ(NameOf(record), "AUTOEXEC.BAT");
-    EXPECT_EQ(record.Size, 1234);
-    EXPECT_EQ(record.TimeStamp, 0x1C625367u);
+    EXPECT_EQ(int32_t{record.Size}, 1234); // copied: a packed field binds no reference
+    EXPECT_EQ(uint32_t{record.TimeStamp}, 0x1C625367u);
     EXPECT_EQ(record.Attributes, Archive);
     FindNextEntry(record);
     EXPECT_EQ(LastDosError, 18);
