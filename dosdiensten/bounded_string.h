@@ -11,14 +11,15 @@ struct TextView {
     constexpr TextView() = default;
     constexpr TextView(const uint8_t* text, uint16_t count) : characters(text), length(count) {}
     template <size_t N>
-    TextView(const char (&literal)[N]) : characters(reinterpret_cast<const uint8_t*>(literal)), length(N - 1) {}
+    TextView(const char (&literal)[N])
+        : characters(reinterpret_cast<const uint8_t*>(literal)), length(N - 1) {}
 
     uint8_t operator[](uint16_t index) const { return characters[index]; }
 };
 
 // Writable access to a BoundedString of any maximum: what the services take as a destination.
 class BoundedStringRef {
-public:
+  public:
     constexpr BoundedStringRef(uint8_t* counted, uint8_t maximum) : counted_(counted), maximum_(maximum) {}
 
     uint8_t Length() const { return counted_[0]; }
@@ -41,15 +42,14 @@ public:
             counted_[1 + counted_[0]++] = character;
     }
 
-private:
+  private:
     uint8_t* counted_;
     uint8_t maximum_;
 };
 
 // A length-counted string of at most Max 8-bit characters: one count byte, then the characters.
 // An aggregate, so that a global one starts empty like every other global of a program.
-template <uint8_t Max>
-struct BoundedString {
+template <uint8_t Max> struct BoundedString {
     static_assert(Max >= 1, "a BoundedString holds at least one character");
 
     uint8_t length;

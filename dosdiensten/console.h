@@ -8,8 +8,8 @@
 #include "dosdiensten/bounded_string.h"
 #include "dosdiensten/msdos.h"
 
-extern uint16_t IoError;         // 0 = no error pending
-extern uint8_t TextAttribute;    // given to every character written and every cell blanked
+extern uint16_t IoError;      // 0 = no error pending
+extern uint8_t TextAttribute; // given to every character written and every cell blanked
 extern volatile bool BreakPending;
 
 void WriteText(TextView text, int16_t width = 0);

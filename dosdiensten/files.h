@@ -42,5 +42,5 @@ void ApplyAttributes(FileVariable& file, uint16_t attributes);
 void MakeDirectory(TextView path);
 void ChangeDirectory(TextView path);
 void RemoveDirectory(TextView path);
-int32_t DriveCapacity(uint8_t drive);  // 0 = current drive, 1 = A:; -1 for an invalid drive
+int32_t DriveCapacity(uint8_t drive); // 0 = current drive, 1 = A:; -1 for an invalid drive
 int32_t DriveFreeSpace(uint8_t drive);

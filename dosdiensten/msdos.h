@@ -19,8 +19,7 @@ struct [[nodiscard]] Status {
     constexpr bool Ok() const { return error == 0; }
 };
 
-template <class T>
-struct [[nodiscard]] Result {
+template <class T> struct [[nodiscard]] Result {
     T value;
     uint16_t error;
     constexpr bool Ok() const { return error == 0; }
@@ -34,28 +33,28 @@ struct DriveFigures {
     uint16_t totalClusters;
 };
 
-void WriteCharacter(uint8_t character);                                    // 06h, to standard output
-void SelectDrive(uint8_t drive);                                           // 0Eh, 0 = A:
-uint8_t CurrentDrive();                                                    // 19h, 0 = A:
-void SetTransferArea(void* area);                                          // 1Ah
-void InstallHandlers();                                                    // 35h/25h: save, take over 00h 23h 24h
-void RestoreHandlers();                                                    // 25h: put the saved ones back
-DriveFigures GetDriveFigures(uint8_t drive);                               // 36h, 0 = current, 1 = A:
-Status MakeDirectory(const char* path);                                    // 39h
-Status RemoveDirectory(const char* path);                                  // 3Ah
-Status ChangeDirectory(const char* path);                                  // 3Bh
-Result<uint16_t> CreateFile(const char* name, uint16_t attributes);        // 3Ch
-Result<uint16_t> OpenFile(const char* name, uint8_t access);               // 3Dh
-Status CloseHandle(uint16_t handle);                                       // 3Eh
+void WriteCharacter(uint8_t character);                             // 06h, to standard output
+void SelectDrive(uint8_t drive);                                    // 0Eh, 0 = A:
+uint8_t CurrentDrive();                                             // 19h, 0 = A:
+void SetTransferArea(void* area);                                   // 1Ah
+void InstallHandlers();                                             // 35h/25h: save, take over 00h 23h 24h
+void RestoreHandlers();                                             // 25h: put the saved ones back
+DriveFigures GetDriveFigures(uint8_t drive);                        // 36h, 0 = current, 1 = A:
+Status MakeDirectory(const char* path);                             // 39h
+Status RemoveDirectory(const char* path);                           // 3Ah
+Status ChangeDirectory(const char* path);                           // 3Bh
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes); // 3Ch
+Result<uint16_t> OpenFile(const char* name, uint8_t access);        // 3Dh
+Status CloseHandle(uint16_t handle);                                // 3Eh
 Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count); // 40h, bytes written
-Status DeleteFile(const char* name);                                       // 41h
-Result<uint16_t> GetAttributes(const char* name);                          // 4300h
-Status SetAttributes(const char* name, uint16_t attributes);               // 4301h
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]);          // 47h, 0 = current, 1 = A:
-[[noreturn]] void Terminate(uint8_t returnCode);                           // 4Ch
-Status FindFirst(const char* pattern, uint16_t attributes);                // 4Eh, result block at the transfer area
-Status FindNext();                                                         // 4Fh
-Status RenameFile(const char* from, const char* to);                       // 56h
+Status DeleteFile(const char* name);                                             // 41h
+Result<uint16_t> GetAttributes(const char* name);                                // 4300h
+Status SetAttributes(const char* name, uint16_t attributes);                     // 4301h
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]);                // 47h, 0 = current, 1 = A:
+[[noreturn]] void Terminate(uint8_t returnCode);                                 // 4Ch
+Status FindFirst(const char* pattern, uint16_t attributes); // 4Eh, result block at the transfer area
+Status FindNext();                                          // 4Fh
+Status RenameFile(const char* from, const char* to);        // 56h
 
 // The stop message's form of a code address of this program (a return address, or a faulting one).
 CodeLocation LocationOf(const void* codeAddress);

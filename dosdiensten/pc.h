@@ -25,8 +25,8 @@ struct KeyStroke {
     uint8_t scan;
 };
 
-ScreenShape OpenDisplay();   // a text mode (mode 3 when the display is in none), and its shape
-void CloseDisplay();         // what OpenDisplay changed is put back
+ScreenShape OpenDisplay(); // a text mode (mode 3 when the display is in none), and its shape
+void CloseDisplay();       // what OpenDisplay changed is put back
 uint8_t AttributeAtCursor();
 CellPosition ReadCursor();
 void SetCursor(CellPosition position);

@@ -16,11 +16,11 @@ constexpr uint8_t Archive = 0x20;
 
 // The result block of the platform's find functions: the layout is the platform's format.
 struct [[gnu::packed]] SearchRecord {
-    uint8_t State[21];           // the search's continuation; the platform's alone
+    uint8_t State[21]; // the search's continuation; the platform's alone
     uint8_t Attributes;
-    uint32_t TimeStamp;          // time word low, date word high
+    uint32_t TimeStamp; // time word low, date word high
     int32_t Size;
-    BoundedString<12> Name;      // the platform writes it zero-terminated; a successful step counts it
+    BoundedString<12> Name; // the platform writes it zero-terminated; a successful step counts it
 };
 
 static_assert(offsetof(SearchRecord, State) == 0);
@@ -39,7 +39,7 @@ struct DateAndTime {
     uint16_t Second;
 };
 
-extern uint16_t LastDosError;   // the result of the last search step or attribute operation
+extern uint16_t LastDosError; // the result of the last search step or attribute operation
 
 void FindFirst(TextView pattern, uint16_t mask, SearchRecord& record);
 void FindNextEntry(SearchRecord& record);
