@@ -185,6 +185,8 @@ void KeyDecoder::Feed(uint8_t byte) {
         state_ = State::Ground;
         return;
     case State::SingleShift:
+        if ((byte >= '0' && byte <= '9') || byte == ';')
+            return; // a modifier before the final letter ("ESC O 2 P")
         if (const uint8_t scan = ScanOfFinal(byte))
             Emit({0, scan});
         state_ = State::Ground;

@@ -59,6 +59,7 @@ TEST(KeyDecoder, EscFollowedByNoSequenceIsEscAndTheByte) {
     EXPECT_EQ(Codes("\x1b\x1b"), (std::vector<int>{0x1B, 0x1B}));
 }
 
+// Older terminals put a modifier into the single-shift form too: ESC O 2 P is Shift-F1.
 TEST(KeyDecoder, SequencesOfArrowsAndFunctionKeysAreExtendedKeysWhole) {
     struct Case {
         const char* bytes;
@@ -67,7 +68,8 @@ TEST(KeyDecoder, SequencesOfArrowsAndFunctionKeysAreExtendedKeysWhole) {
         {"\x1b[A", 0x48},   {"\x1b[B", 0x50},   {"\x1b[C", 0x4D},    {"\x1b[D", 0x4B},  {"\x1bOA", 0x48},
         {"\x1b[H", 0x47},   {"\x1b[F", 0x4F},   {"\x1b[1;5C", 0x4D}, {"\x1bOP", 0x3B},  {"\x1bOS", 0x3E},
         {"\x1b[15~", 0x3F}, {"\x1b[21~", 0x44}, {"\x1b[24~", 0x86},  {"\x1b[3~", 0x53}, {"\x1b[2;2~", 0x52},
-        {"\x1b[6~", 0x51},  {"\x1b[[A", 0x3B},  {"\x1b[[E", 0x3F},   {"\x1b[Z", 0x0F},
+        {"\x1b[6~", 0x51},  {"\x1b[[A", 0x3B},  {"\x1b[[E", 0x3F},   {"\x1b[Z", 0x0F},  {"\x1bO2P", 0x3B},
+        {"\x1bO5A", 0x48},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode(c.bytes, false), (Keys{{0, c.scan}})) << c.bytes + 1;
