@@ -7,6 +7,7 @@
 #include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_path.h"
+#include "dosdiensten/host/host_signals.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -27,6 +28,10 @@ msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access
     do
         descriptor = open(hostPath, flags | O_CLOEXEC, 0666);
     while (descriptor < 0 && errno == EINTR);
+    // Above 0, 1 and 2 even when the process started with one of them closed: the file must not
+    // stand in for standard input or output (the stop message would be written into it).
+    if (descriptor >= 0)
+        descriptor = host::AboveStandardHandles(descriptor);
     if (descriptor < 0)
         return {0, host::DosErrorFromHost(errno, function, host::Missing::File)};
     return host::TakeHandle(descriptor, access);

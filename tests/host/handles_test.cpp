@@ -1,6 +1,8 @@
 // The host's table of DOS handles, through the MS-DOS functions.
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "scratch_drive.h"
 
@@ -35,6 +37,29 @@ TEST_F(HandleTable, StandardHandlesStayOpenOnTheHostWhenClosed) {
     EXPECT_EQ(msdos::CreateFile("OUT.DAT", 0).value, 1) << "the number is free for a file";
     ASSERT_TRUE(msdos::WriteHandle(1, "abc", 3).Ok());
     EXPECT_EQ(ReadHostFile(Path("OUT.DAT")), "abc");
+}
+
+// A process started with its standard input or output closed: a file opened then must not take the
+// descriptor of either, or the stop message would land in the file and keys would be read from it.
+TEST_F(HandleTable, AFileNeverTakesTheDescriptorOfAClosedStandardHandle) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(0);
+        close(1);
+        msdos::Result<uint16_t> file = msdos::CreateFile("DATA.DAT", 0);
+        if (!file.Ok())
+            _exit(1);
+        msdos::WriteCharacter('!');
+        if (!msdos::CloseHandle(file.value).Ok())
+            _exit(2);
+        _exit(fcntl(0, F_GETFD) == -1 && fcntl(1, F_GETFD) == -1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not created, 2: not closed, 3: a standard descriptor open";
+    EXPECT_EQ(ReadHostFile(Path("DATA.DAT")), "");
 }
 
 TEST_F(HandleTable, AuxiliaryAndPrinterTakeEveryByte) {
