@@ -1,7 +1,8 @@
 // The host form of the interrupt handlers: SIGFPE is the divide error, SIGTERM and SIGHUP the
 // operating system's Ctrl-C, SIGINT (the terminal's interrupt key) the Ctrl-Break key once the
-// console has taken it over and the operating system's Ctrl-C before; a crash, or any other signal
-// that ends the process, puts the terminal back before it takes its course.
+// console has taken it over and the operating system's Ctrl-C before; a stack overflow (SIGSEGV in
+// the stack's guard area) is the stack check's stop, 202; a crash, or any other signal that ends the
+// process, puts the terminal back before it takes its course.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include "dosdiensten/console.h"
 #include "dosdiensten/host/host_signals.h"
+#include "dosdiensten/host/stack_guard.h"
 #include "dosdiensten/host/stop_location.h"
 #include "dosdiensten/host/terminal.h"
 #include "dosdiensten/msdos.h"
@@ -58,7 +60,7 @@ void OnTermination(int) {
     Wake();
 }
 
-void OnDivideError(int, siginfo_t* info, void* context) {
+const void* FaultingInstruction(const siginfo_t* info, void* context) {
     const void* instruction = info->si_addr;
 #if defined(__x86_64__)
     instruction =
@@ -69,12 +71,23 @@ void OnDivideError(int, siginfo_t* info, void* context) {
 #else
     (void)context;
 #endif
-    RunTimeStop(200, ImageLocation(instruction));
+    return instruction;
+}
+
+void OnDivideError(int, siginfo_t* info, void* context) {
+    RunTimeStop(200, ImageLocation(FaultingInstruction(info, context)));
 }
 
 void OnCrash(int signal) {
     RestoreTerminalModes();
     raise(signal); // the default action, reset on entry
+}
+
+// Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
+void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
+    if (InStackGuard(info->si_addr))
+        RunTimeStop(202, ImageLocation(FaultingInstruction(info, context)));
+    OnCrash(signal);
 }
 
 void Install(int signal, void (*handler)(int), int flags, struct sigaction* saved) {
@@ -148,6 +161,13 @@ void InstallHandlers() {
         if (savedEnding[i].sa_handler != SIG_IGN)
             Install(kEndingSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, nullptr);
     }
+
+    PrepareForStackOverflow();
+    struct sigaction segmentation {};
+    segmentation.sa_sigaction = OnSegmentationFault;
+    segmentation.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&segmentation.sa_mask);
+    sigaction(SIGSEGV, &segmentation, nullptr); // the one before is saved with the crashes'
     handlersInstalled = true;
 }
 
@@ -162,6 +182,7 @@ void RestoreHandlers() {
         sigaction(kCrashSignals[i], &savedCrash[i], nullptr);
     for (size_t i = 0; i < sizeof kEndingSignals / sizeof(int); ++i)
         sigaction(kEndingSignals[i], &savedEnding[i], nullptr);
+    PutBackSignalStack();
     handlersInstalled = false;
 }
 

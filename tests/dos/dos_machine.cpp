@@ -155,8 +155,8 @@ DosMachine::DosMachine() : image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
               std::to_string(partitionStart) + " -g 16/63 " + Quote(image_) + " " +
               std::to_string((imageBytes / 512 - partitionStart) / 2),
           nullptr);
-    for (const char* name :
-         {"SCHIJFDE.COM", "DIRLIJST.COM", "TESTBEST.COM", "KEYRUN.COM", "STOPDIV.COM", "CRITERR.COM"})
+    for (const char* name : {"SCHIJFDE.COM", "DIRLIJST.COM", "TESTBEST.COM", "KEYRUN.COM", "STOPDIV.COM",
+                             "STOPSTK.COM", "CRITERR.COM"})
         Shell("cp " + Quote(std::string(DOS_PROGRAM_DIR) + "/" + name) + " " + Quote(driveD_), nullptr);
     std::ofstream(scratch_ / "dosbox.conf")
         << "[sdl]\nfullscreen=false\noutput=surface\n"

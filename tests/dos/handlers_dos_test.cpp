@@ -1,4 +1,5 @@
-// The real-mode platform's own handlers under DOSBox: the divide error, and every vector put back.
+// The real-mode platform's own handlers under DOSBox: the divide error, the stack check, and every
+// vector put back.
 
 #include "dos_machine.h"
 
@@ -52,6 +53,30 @@ TEST(HandlersOnDos, ADivisionByZeroStopsWith200AtTheFaultingInstruction) {
     EXPECT_EQ(line.substr(line.rfind('/') + 1),
               "stopdiv.cpp:" + std::to_string(std::count(source.begin(), source.begin() + at, '\n') + 1) +
                   "\n");
+}
+
+// The check at a routine's entry stops an endless recursion before its frames reach the program's
+// data (the saved vectors lie there), at the check's call in the recursing routine.
+TEST(HandlersOnDos, ARecursionWithoutEndStopsWith202AtTheRoutinesEntry) {
+    DosMachine machine;
+    DosRun run = machine.Run({"STOPSTK.COM", Keys(), "OUT.TXT"});
+    ASSERT_TRUE(run.ran) << run.failure;
+    EXPECT_EQ(run.exitCode, 202);
+    EXPECT_EQ(run.screen.rows[0], "Stapel vol") << run.screen.Dump();
+    EXPECT_EQ(run.screen.rows[1], "") << run.screen.Dump();
+    EXPECT_EQ(run.vectorsChanged, 0);
+    const std::string message = machine.ReadFromD("OUT.TXT").value_or("");
+    std::smatch parts;
+    ASSERT_TRUE(
+        std::regex_match(message, parts, std::regex(R"(Runtime error 202 at 0000:([0-9A-F]{4})\.\r\n)")))
+        << message;
+    const std::string elf = std::string(DOS_PROGRAM_DIR) + "/STOPSTK.COM.elf";
+    const std::string instruction = Output("objdump -d -m i8086 " + Quote(elf) + " --start-address=0x" +
+                                           parts[1].str() + " | grep -m1 -E '^ +[0-9a-f]+:'");
+    EXPECT_TRUE(std::regex_search(instruction, std::regex(R"(call.*<mcount>)"))) << instruction;
+    const std::string function =
+        Output("addr2line -f -e " + Quote(elf) + " 0x" + parts[1].str() + " | head -n 1");
+    EXPECT_EQ(function, "_Z6Diepert\n");
 }
 
 // The handler of interrupt 24h never asks: the failing call returns 150 + the device code, whether

@@ -1,10 +1,12 @@
 // The console where no terminal can be opened: the screen in memory, keys from standard input, and
-// the signals that stand in for Ctrl-Break, the operating system's Ctrl-C and the divide error. Each
-// run is a child process without a controlling terminal.
+// the signals that stand in for Ctrl-Break, the operating system's Ctrl-C, the divide error and the
+// stack check. Each run is a child process without a controlling terminal.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +116,62 @@ TEST(ConsoleWithoutTerminal, ADivideErrorStopsWith200) {
     });
     EXPECT_EQ(run.exitCode, 200);
     EXPECT_TRUE(run.standardOutput.starts_with("Runtime error 200 at ")) << run.standardOutput;
+}
+
+volatile bool deeper = true;
+
+[[gnu::noinline]] int Recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return deeper ? Recurse(depth + 1) + frame[0] : 0;
+}
+
+std::string FunctionAt(const std::string& stopMessage) {
+    const size_t at = stopMessage.find(" at ");
+    if (at == std::string::npos)
+        return "";
+    const std::string address = stopMessage.substr(at + 4, 4) + stopMessage.substr(at + 9, 4);
+    std::string function;
+    char program[4096] = {};
+    if (readlink("/proc/self/exe", program, sizeof program - 1) < 0)
+        return "";
+    if (FILE* pipe = popen(("addr2line -f -e '" + std::string(program) + "' 0x" + address).c_str(), "r")) {
+        char line[256];
+        if (fgets(line, sizeof line, pipe))
+            function = line;
+        pclose(pipe);
+    }
+    return function;
+}
+
+TEST(ConsoleWithoutTerminal, AStackOverflowStopsWith202AtTheFaultingInstruction) {
+    // A limit the recursion meets soon, also where the shell sets none.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &before), 0);
+    struct rlimit limited = before;
+    if (limited.rlim_cur == RLIM_INFINITY || limited.rlim_cur > (64u << 20))
+        limited.rlim_cur = 8u << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_STACK, &limited), 0);
+    const ChildRun run = RunChild("", [] {
+        WriteText("zichtbaar");
+        EndLine();
+        Recurse(0);
+    });
+    setrlimit(RLIMIT_STACK, &before);
+    EXPECT_EQ(run.exitCode, 202);
+    EXPECT_TRUE(run.standardOutput.starts_with("Runtime error 202 at ")) << run.standardOutput;
+    EXPECT_TRUE(run.standardOutput.ends_with(".\r\n"));
+    EXPECT_TRUE(FunctionAt(run.standardOutput).starts_with("_ZN12_GLOBAL__N_17RecurseEi"))
+        << run.standardOutput;
+}
+
+TEST(ConsoleWithoutTerminal, AnOrdinarySegmentationFaultStillEndsTheProcessBySignal) {
+    const ChildRun run = RunChild("", [] {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    });
+    EXPECT_EQ(run.exitCode, 1000 + SIGSEGV);
+    EXPECT_EQ(run.standardOutput, "");
 }
 
 TEST(ConsoleWithoutTerminal, InterruptDuringTheWaitIsCtrlBreak) {
