@@ -23,6 +23,7 @@ namespace {
 
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t terminationRequested;
+volatile sig_atomic_t continued;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -31,7 +32,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGS
 constexpr int kEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGXCPU, SIGVTALRM,
                                   SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE};
 
-struct sigaction savedDivide, savedBreak, savedFileSizeLimit;
+struct sigaction savedDivide, savedBreak, savedFileSizeLimit, savedContinue;
 struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
 struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
 struct sigaction savedEnding[sizeof kEndingSignals / sizeof(int)];
@@ -57,6 +58,11 @@ void OnTermination(int) {
         _exit(255);
     }
     terminationRequested = 1;
+    Wake();
+}
+
+void OnContinue(int) {
+    continued = 1;
     Wake();
 }
 
@@ -118,6 +124,13 @@ void DrainWake() {
     }
 }
 
+bool TakeContinued() {
+    if (!continued)
+        return false;
+    continued = 0;
+    return true;
+}
+
 void ActOnTerminationRequest() {
     if (!terminationRequested)
         return;
@@ -154,6 +167,7 @@ void InstallHandlers() {
 
     for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
         Install(kTerminationSignals[i], OnTermination, SA_RESTART, &savedTermination[i]);
+    Install(SIGCONT, OnContinue, SA_RESTART, &savedContinue);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
         Install(kCrashSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, &savedCrash[i]);
     for (size_t i = 0; i < sizeof kEndingSignals / sizeof(int); ++i) {
@@ -176,6 +190,7 @@ void RestoreHandlers() {
         return;
     sigaction(SIGFPE, &savedDivide, nullptr);
     sigaction(SIGXFSZ, &savedFileSizeLimit, nullptr);
+    sigaction(SIGCONT, &savedContinue, nullptr);
     for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
         sigaction(kTerminationSignals[i], &savedTermination[i], nullptr);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)

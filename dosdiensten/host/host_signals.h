@@ -16,4 +16,8 @@ int AboveStandardHandles(int fd);
 // SIGTERM or SIGHUP, the operating system's Ctrl-C, has come: the run ends here with 255.
 void ActOnTerminationRequest();
 
+// Whether the process has been continued (SIGCONT) since the last call: after a stop, a shell may
+// have changed the terminal's modes and written on its screen.
+bool TakeContinued();
+
 } // namespace host

@@ -74,6 +74,11 @@ bool ScreenGrid::Teletype(uint8_t character, uint8_t attribute) {
     return false;
 }
 
+void ScreenGrid::MarkAllChanged() {
+    for (uint8_t row = 0; row < rows_; ++row)
+        changed_[row] = true;
+}
+
 void ScreenGrid::ForgetChanges() {
     for (uint8_t row = 0; row < rows_; ++row)
         changed_[row] = false;

@@ -37,6 +37,7 @@ class ScreenGrid {
 
     bool RowChanged(uint8_t row) const { return changed_[row]; }
     void ForgetChanges();
+    void MarkAllChanged();
 
     // Told before every scroll, while the top row still holds what leaves the screen.
     void OnScroll(std::function<void()> beforeScroll) { beforeScroll_ = std::move(beforeScroll); }

@@ -29,6 +29,7 @@ constexpr int kEscapePauseMilliseconds = 50;
 // Kept apart from the rest, for the signal handlers.
 int terminalFd = -1;
 struct termios savedModes;
+struct termios rawModes;
 volatile sig_atomic_t modesChanged;
 
 struct Console {
@@ -83,6 +84,7 @@ void EnterRawMode() {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    rawModes = raw;
     // Keys typed before the start stay to be read, as in the PC's keyboard buffer.
     if (tcsetattr(terminalFd, TCSADRAIN, &raw) == 0)
         modesChanged = 1;
@@ -115,6 +117,19 @@ bool TakeBytes() {
         console.decoder.Feed(enter ? '\r' : bytes[i]);
     }
     return true;
+}
+
+// Continued after a stop: the raw mode again, and the whole screen shown anew over what a shell
+// may have written meanwhile.
+void ActOnContinue() {
+    if (!TakeContinued() || !console.renderer)
+        return;
+    if (modesChanged)
+        tcsetattr(terminalFd, TCSADRAIN, &rawModes);
+    console.renderer->Forget();
+    Grid().MarkAllChanged();
+    console.renderer->Update(Grid());
+    SendRendered();
 }
 
 enum class Waited { Bytes, WokenUp, TimedOut };
@@ -227,6 +242,7 @@ void Teletype(uint8_t character, uint8_t attribute) {
 
 void Present() {
     ActOnTerminationRequest();
+    ActOnContinue();
     if (console.renderer) {
         console.renderer->Update(Grid());
         SendRendered();
@@ -238,6 +254,7 @@ void Present() {
 KeyStroke ReadKey() {
     for (;;) {
         ActOnTerminationRequest();
+        ActOnContinue();
         KeyStroke key;
         if (console.decoder.TakeKey(key))
             return key;
@@ -261,6 +278,7 @@ KeyStroke ReadKey() {
 
 bool KeyWaiting() {
     ActOnTerminationRequest();
+    ActOnContinue();
     while (!console.endOfInput && WaitForBytes(0) == Waited::Bytes && TakeBytes()) {
     }
     return console.decoder.HasKey();

@@ -131,6 +131,14 @@ void TerminalRenderer::Beep() {
     output_ += '\a';
 }
 
+void TerminalRenderer::Forget() {
+    for (Shown& shown : shown_)
+        shown.known = false;
+    cursorKnown_ = false;
+    wrapPending_ = false;
+    attribute_ = -1;
+}
+
 void TerminalRenderer::Finish() {
     UseAttribute(kDefaultAttribute);
 }

@@ -33,6 +33,9 @@ class TerminalRenderer {
     void Beep();
     // Colours and the cursor back to the terminal's own at the end.
     void Finish();
+    // Nothing is known of what the terminal shows (someone else has written on it): the next update
+    // sends every cell of the rows it is given.
+    void Forget();
 
     std::string& Output() { return output_; }
 

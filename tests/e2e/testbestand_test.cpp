@@ -222,6 +222,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, TestbestandKilled,
                                          EndingSignal{"Sigxcpu", SIGXCPU}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Stopped from outside and continued, as a shell's job control does: the shell has meanwhile put
+// back its own modes and written on the screen. The run takes its keys raw again and shows its
+// screen as it was.
+TEST(Testbestand, ContinuedAfterAStopReadsKeysRawAndShowsItsScreenAgain) {
+    ScratchDirectory drive;
+    TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.Signal(SIGSTOP);
+    session.SetModes(session.ModesAtStart());
+    session.WriteFromElsewhere("\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n");
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitForRow(0, "Nieuw bestand gemaakt", std::chrono::milliseconds(3000)));
+    EXPECT_EQ(session.Row(1), "");
+    session.Type("ja");
+    ASSERT_TRUE(session.WaitForRow(1, "ja", std::chrono::milliseconds(3000)));
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit(std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(session.ExitedWith(0));
+    EXPECT_EQ(session.Row(2), "");
+    EXPECT_TRUE(session.ModesAsAtStart());
+}
+
 // Only the stop message goes through standard output, so it alone follows a redirection.
 TEST(Testbestand, TheStopMessageFollowsARedirectedStandardOutput) {
     ScratchDirectory drive, elsewhere;

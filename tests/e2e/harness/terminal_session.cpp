@@ -470,6 +470,19 @@ struct termios TerminalSession::ModesNow() const {
     return modes;
 }
 
+void TerminalSession::SetModes(const struct termios& modes) {
+    tcsetattr(slave_, TCSANOW, &modes);
+}
+
+void TerminalSession::WriteFromElsewhere(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = write(slave_, bytes.data(), bytes.size());
+        if (written <= 0)
+            return;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
 testing::AssertionResult TerminalSession::ModesAsAtStart() const {
     std::string differences = ModeDifferences(modesAtStart_, ModesNow());
     if (differences.empty())

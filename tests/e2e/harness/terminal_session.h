@@ -76,6 +76,9 @@ class TerminalSession {
     }
     struct termios ModesNow() const;
     testing::AssertionResult ModesAsAtStart() const;
+    // What a shell does to the terminal while the program is stopped: its own modes, its own output.
+    void SetModes(const struct termios& modes);
+    void WriteFromElsewhere(std::string_view bytes);
 
     pid_t Pid() const { return pid_; }
     std::string Describe() const; // the process's state and the whole screen
