@@ -96,6 +96,17 @@ DosScreen ScreenFrom(const uint8_t* cells, int rows, int columns, int cursorRow,
 
 } // namespace
 
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)

@@ -111,5 +111,7 @@ class DosMachine {
 constexpr const char* imageGeometry = "512,63,16,65";
 
 std::string Quote(const std::string& text); // for the shell
+// What a shell command writes to standard output; empty when it cannot run.
+std::string CommandOutput(const std::string& command);
 
 } // namespace dostest

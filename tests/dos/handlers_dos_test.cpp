@@ -12,21 +12,6 @@
 
 using namespace dostest;
 
-namespace {
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-} // namespace
-
 TEST(HandlersOnDos, ADivisionByZeroStopsWith200AtTheFaultingInstruction) {
     DosMachine machine;
     DosRun run = machine.Run({"STOPDIV.COM", Keys(), "OUT.TXT"});
@@ -41,11 +26,12 @@ TEST(HandlersOnDos, ADivisionByZeroStopsWith200AtTheFaultingInstruction) {
         << message;
     const std::string elf = std::string(DOS_PROGRAM_DIR) + "/STOPDIV.COM.elf";
     // The location is that of the division itself, not of the instruction after it.
-    const std::string instruction = Output("objdump -d -M suffix " + Quote(elf) + " --start-address=0x" +
-                                           parts[1].str() + " | grep -m1 -E '^ +[0-9a-f]+:'");
+    const std::string instruction =
+        CommandOutput("objdump -d -M suffix " + Quote(elf) + " --start-address=0x" + parts[1].str() +
+                      " | grep -m1 -E '^ +[0-9a-f]+:'");
     EXPECT_TRUE(std::regex_search(instruction, std::regex(R"(\bi?div)"))) << instruction;
     const std::string line =
-        Output("addr2line -i -e " + Quote(elf) + " 0x" + parts[1].str() + " | tail -n 1");
+        CommandOutput("addr2line -i -e " + Quote(elf) + " 0x" + parts[1].str() + " | tail -n 1");
     const std::string source =
         e2e::ReadFile(std::string(DOS_SOURCE_DIR) + "/tests/dos/stopdiv.cpp").value_or("");
     const size_t at = source.find("Uitkomst = 1000 / Deler;");
@@ -71,11 +57,12 @@ TEST(HandlersOnDos, ARecursionWithoutEndStopsWith202AtTheRoutinesEntry) {
         std::regex_match(message, parts, std::regex(R"(Runtime error 202 at 0000:([0-9A-F]{4})\.\r\n)")))
         << message;
     const std::string elf = std::string(DOS_PROGRAM_DIR) + "/STOPSTK.COM.elf";
-    const std::string instruction = Output("objdump -d -m i8086 " + Quote(elf) + " --start-address=0x" +
-                                           parts[1].str() + " | grep -m1 -E '^ +[0-9a-f]+:'");
+    const std::string instruction =
+        CommandOutput("objdump -d -m i8086 " + Quote(elf) + " --start-address=0x" + parts[1].str() +
+                      " | grep -m1 -E '^ +[0-9a-f]+:'");
     EXPECT_TRUE(std::regex_search(instruction, std::regex(R"(call.*<mcount>)"))) << instruction;
     const std::string function =
-        Output("addr2line -f -e " + Quote(elf) + " 0x" + parts[1].str() + " | head -n 1");
+        CommandOutput("addr2line -f -e " + Quote(elf) + " 0x" + parts[1].str() + " | head -n 1");
     EXPECT_EQ(function, "_Z6Diepert\n");
 }
 

@@ -25,13 +25,7 @@ std::string SourceLineOf(const std::string& elf, const std::string& segment, con
     char address[16];
     snprintf(address, sizeof address, "0x%lx", std::stoul(segment + offset, nullptr, 16) - 1);
     const std::string command = "addr2line -i -e " + Quote(elf) + " " + address + " | tail -n 1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
+    std::string out = CommandOutput(command);
     if (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out.substr(out.rfind('/') + 1);
