@@ -36,19 +36,16 @@ uint16_t ResolvePath(const char* dosPath, ResolvedPath& out) {
         return Deliver(walk.HostDirectory(), true, walk.hostBelowRoot.empty(), out);
     }
     DosName name;
-    if (!FormDosName(walk.last, walk.lastLength, false, name))
-        return 3;
-    std::string directory = walk.HostDirectory();
     std::string hostName;
     bool found = false;
-    if (uint16_t error = FindHostEntry(directory, name, hostName, found))
+    if (uint16_t error = FindInWalk(walk, walk.last, walk.lastLength, name, hostName, found))
         return error;
     if (!found) {
         char text[13];
         size_t length = DosNameText(name, text);
         hostName = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
     }
-    return Deliver(JoinHostPath(directory, hostName), found, false, out);
+    return Deliver(JoinHostPath(walk.HostDirectory(), hostName), found, false, out);
 }
 
 } // namespace host

@@ -28,6 +28,13 @@ std::string PathWalk::HostDirectory() const {
     return JoinHostPath(hostRoot, hostBelowRoot);
 }
 
+uint16_t FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length, DosName& name,
+                    std::string& hostName, bool& found) {
+    if (!FormDosName(text, length, false, name))
+        return 3;
+    return FindHostEntry(walk.HostDirectory(), name, hostName, found);
+}
+
 uint16_t EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
     if (length == 1 && text[0] == '.')
         return 0;
@@ -37,15 +44,13 @@ uint16_t EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
         return 0;
     }
     DosName name;
-    if (!FormDosName(text, length, false, name))
-        return 3;
-    std::string directory = walk.HostDirectory();
     std::string hostName;
     bool found = false;
-    if (uint16_t error = FindHostEntry(directory, name, hostName, found))
+    if (uint16_t error = FindInWalk(walk, text, length, name, hostName, found))
         return error;
     struct stat status;
-    if (!found || stat(JoinHostPath(directory, hostName).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (!found || stat(JoinHostPath(walk.HostDirectory(), hostName).c_str(), &status) != 0 ||
+        !S_ISDIR(status.st_mode))
         return 3;
     char dosText[13];
     DosNameText(name, dosText);
