@@ -89,8 +89,8 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
         run.waitCursorColumn = session.Cursor().column;
         if (scenario.keys.List().empty())
             session.PressInterruptKey();
-        // One key at a time, each read before the next: the Linux build keeps only a few keys typed
-        // ahead (see the disabled Testbestand.KeysTypedAheadAreAllKept), the PC's buffer fifteen.
+        // One key at a time, each read before the next, as a person types: on the terminal an Esc
+        // followed at once by more bytes would be the start of an escape sequence.
         for (const Keys::Key& key : scenario.keys.List()) {
             if (!session.Running())
                 break;
