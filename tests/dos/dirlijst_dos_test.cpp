@@ -21,20 +21,13 @@ Entry File(const std::string& path, size_t size, int y, int mo, int d, int h, in
     return entry;
 }
 
-Entry Dir(const std::string& path) {
-    Entry entry;
-    entry.path = path;
-    entry.directory = true;
-    return entry;
-}
-
 } // namespace
 
 TEST(DirlijstOnDos, ListsTheOrdinaryFileAndNeitherTheHiddenFileNorTheDirectory) {
     BothBuilds builds;
     Scenario scenario{Dirlijst,
                       {File("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14),
-                       File("VERBORG.DAT", 10, 2000, 1, 1, 0, 0, 0, 0x02), Dir("SUBDIR")},
+                       File("VERBORG.DAT", 10, 2000, 1, 1, 0, 0, 0, 0x02), DirectoryEntry("SUBDIR")},
                       {},
                       {}};
     BothRuns runs = builds.Run(scenario);
@@ -48,7 +41,8 @@ TEST(DirlijstOnDos, ListsTheOrdinaryFileAndNeitherTheHiddenFileNorTheDirectory) 
 
 TEST(DirlijstOnDos, SaysSoForADriveWithoutOrdinaryFiles) {
     BothBuilds builds;
-    Scenario scenario{Dirlijst, {Dir("LEEG"), File("SYSTEEM.SYS", 5, 1999, 9, 9, 9, 9, 8, 0x04)}, {}, {}};
+    Scenario scenario{
+        Dirlijst, {DirectoryEntry("LEEG"), File("SYSTEEM.SYS", 5, 1999, 9, 9, 9, 9, 8, 0x04)}, {}, {}};
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.screen.rows[0], "Geen bestanden in directory.") << runs.dos.screen.Dump();
@@ -126,7 +120,7 @@ TEST(DirlijstOnDos, ScrollsWhenTheFilesOutnumberTheRows) {
 
 TEST(DirlijstOnDos, AnEmptySubdirectoryHasOnlyDotAndDotDot) {
     BothBuilds builds;
-    Scenario scenario{Dirlijst, {Dir("LEEG"), File("BUITEN.TXT", 1, 2000, 1, 1, 0, 0, 0)}};
+    Scenario scenario{Dirlijst, {DirectoryEntry("LEEG"), File("BUITEN.TXT", 1, 2000, 1, 1, 0, 0, 0)}};
     scenario.directory = "LEEG";
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;

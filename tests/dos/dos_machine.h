@@ -23,6 +23,14 @@ struct Entry {
     unsigned attributes = 0;                                            // ReadOnly, Hidden, SystemFile
 };
 
+// A directory to make on the image.
+inline Entry DirectoryEntry(const std::string& path) {
+    Entry entry;
+    entry.path = path;
+    entry.directory = true;
+    return entry;
+}
+
 // Keys as both builds receive them: BIOS key words for DOS, terminal bytes for Linux.
 class Keys {
   public:

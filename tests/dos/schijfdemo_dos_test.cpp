@@ -44,13 +44,6 @@ std::vector<ExpectedRow> AsDosBoxShowsIt(const std::vector<std::string>& transcr
     return rows;
 }
 
-Entry Directory(const std::string& path) {
-    Entry entry;
-    entry.path = path;
-    entry.directory = true;
-    return entry;
-}
-
 Entry FileOf(const std::string& path, const std::string& content) {
     Entry entry;
     entry.path = path;
@@ -82,7 +75,7 @@ TEST(SchijfdemoOnDos, CtrlBreakDuringTheWaitEndsWith255AfterTheDirectoryIsGone) 
 
 TEST(SchijfdemoOnDos, SaysTheDirectoryExistsAlready) {
     BothBuilds builds;
-    BothRuns runs = builds.Run({Schijfdemo, {Directory("TEST")}, Keys().Enter()});
+    BothRuns runs = builds.Run({Schijfdemo, {DirectoryEntry("TEST")}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.screen.rows[0], "De directory C:\\Test  bestaat al") << runs.dos.screen.Dump();
     EXPECT_EQ(runs.dos.exitCode, 0);
@@ -95,7 +88,7 @@ const std::string ownLocation = "the stop location is an address in each build's
 
 TEST(SchijfdemoOnDos, StopsWhenTheNewNameExists) {
     BothBuilds builds;
-    builds.Prepare({Directory("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")});
+    builds.Prepare({DirectoryEntry("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")});
     const uint64_t freeBefore = builds.Dos().FreeBytesOnC();
     BothRuns runs = builds.Run({Schijfdemo, {}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
@@ -118,7 +111,8 @@ TEST(SchijfdemoOnDos, StopsWhenTheNewNameExists) {
 
 TEST(SchijfdemoOnDos, TheStopMessageFollowsARedirectionOfStandardOutput) {
     BothBuilds builds;
-    Scenario scenario{Schijfdemo, {Directory("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")}, Keys().Enter()};
+    Scenario scenario{
+        Schijfdemo, {DirectoryEntry("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")}, Keys().Enter()};
     scenario.standardOutputFile = "OUT.TXT";
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
@@ -137,7 +131,7 @@ TEST(SchijfdemoOnDos, TheStopMessageFollowsARedirectionOfStandardOutput) {
 TEST(SchijfdemoOnDos, StopsWhenTheDirectoryHoldsAnotherFile) {
     BothBuilds builds;
     BothRuns runs =
-        builds.Run({Schijfdemo, {Directory("TEST"), FileOf("TEST\\ANDER.TXT", "x")}, Keys().Enter()});
+        builds.Run({Schijfdemo, {DirectoryEntry("TEST"), FileOf("TEST\\ANDER.TXT", "x")}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.exitCode, 5) << runs.dos.screen.Dump();
     EXPECT_TRUE(
