@@ -19,6 +19,7 @@
 #include "dosdiensten/host/screen_grid.h"
 #include "dosdiensten/host/terminal_renderer.h"
 #include "dosdiensten/pc.h"
+#include "dosdiensten/screen_output.h"
 
 namespace host {
 
@@ -132,6 +133,19 @@ void ActOnContinue() {
     SendRendered();
 }
 
+// The echo of typed keys and the Ctrl-Break mark take the console's own cursor rules, one character
+// at a time; their callers present once after them.
+struct TeletypeScreen {
+    pc::CellPosition ReadCursor() { return Grid().Cursor(); }
+    void SetCursor(pc::CellPosition position) { Grid().SetCursor(position); }
+    void PutCells(pc::CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute) {
+        Grid().PutCells(at, characters, count, attribute);
+    }
+    void ScrollUp(uint8_t attribute) { pc::ScrollUp(attribute); }
+    void Beep() { pc::Beep(); }
+    void Present() {}
+};
+
 enum class Waited { Bytes, WokenUp, TimedOut };
 
 // Waits for the key source (bytes or its end) or a signal's wake-up, up to timeout milliseconds
@@ -180,12 +194,6 @@ ScreenShape OpenDisplay() {
         console.renderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns);
     }
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
-    console.grid->OnScroll([] {
-        if (console.renderer) {
-            console.renderer->SendChanges(*console.grid);
-            console.renderer->ScrollUp();
-        }
-    });
     return shape;
 }
 
@@ -221,6 +229,11 @@ void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t
 }
 
 void ScrollUp(uint8_t attribute) {
+    // The terminal scrolls first, while the grid's top row still holds what its scroll-back keeps.
+    if (console.renderer) {
+        console.renderer->SendChanges(Grid());
+        console.renderer->ScrollUp();
+    }
     Grid().ScrollUp(attribute);
 }
 
@@ -236,8 +249,8 @@ void Beep() {
 }
 
 void Teletype(uint8_t character, uint8_t attribute) {
-    if (Grid().Teletype(character, attribute))
-        Beep();
+    TeletypeScreen screen;
+    ShowCharacters(screen, Grid().Shape(), &character, 1, attribute);
 }
 
 void Present() {

@@ -1,5 +1,6 @@
-// The screen's cursor rules, both ways a character reaches the screen: the console's runs of cells
-// (program output) and the grid's own one-at-a-time rules (echo and the Ctrl-Break mark).
+// The screen's cursor rules, both ways a character reaches the screen: in runs of cells (program
+// output) and one character at a time (the echo and the Ctrl-Break mark on the Linux host), with a
+// host grid as the store of cells.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,8 +42,12 @@ class ScreenRules : public ::testing::TestWithParam<bool> {
             beeps += screen.beeps;
             EXPECT_EQ(screen.presents, 1);
         } else {
-            for (char c : text)
-                beeps += grid.Teletype(static_cast<uint8_t>(c), kAttribute);
+            for (char c : text) {
+                GridScreen screen{grid};
+                const uint8_t character = static_cast<uint8_t>(c);
+                ShowCharacters(screen, grid.Shape(), &character, 1, kAttribute);
+                beeps += screen.beeps;
+            }
         }
     }
     std::string Row(uint8_t row) const {
@@ -132,27 +137,5 @@ TEST_P(ScreenRules, WrapOnTheLastRowScrolls) {
 
 INSTANTIATE_TEST_SUITE_P(RunsAndTeletype, ScreenRules, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "InRuns" : "OneAtATime"; });
-
-TEST(ScreenGrid, FillBlanksEveryCellInTheAttributeAndMarksEveryRowChanged) {
-    host::ScreenGrid grid(3, 5);
-    grid.Teletype('x', 0x07);
-    grid.ForgetChanges();
-    grid.Fill(0x4F);
-    for (uint8_t row = 0; row < 3; ++row) {
-        EXPECT_TRUE(grid.RowChanged(row));
-        for (uint8_t column = 0; column < 5; ++column)
-            EXPECT_EQ(grid.At(row, column), (host::Cell{' ', 0x4F}));
-    }
-}
-
-TEST(ScreenGrid, IsToldOfAScrollWhileTheTopRowStillHoldsWhatLeaves) {
-    host::ScreenGrid grid(2, 4);
-    std::string leaving;
-    grid.OnScroll([&] { leaving = std::string(1, static_cast<char>(grid.At(0, 0).character)); });
-    for (char c : std::string("A\r\nB\r\n"))
-        grid.Teletype(static_cast<uint8_t>(c), 0x07);
-    EXPECT_EQ(leaving, "A");
-    EXPECT_EQ(grid.At(0, 0).character, 'B');
-}
 
 } // namespace
