@@ -45,24 +45,9 @@ struct Console {
 };
 Console console;
 
-void WriteAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(fd, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-}
-
 void SendRendered() {
-    if (!console.renderer)
-        return;
-    std::string& output = console.renderer->Output();
-    WriteAll(terminalFd, output.data(), output.size());
-    output.clear();
+    if (console.renderer)
+        console.renderer->Flush();
 }
 
 ScreenGrid& Grid() {
@@ -191,7 +176,7 @@ ScreenShape OpenDisplay() {
         }
         EnterRawMode();
         console.keyFd = terminalFd;
-        console.renderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns);
+        console.renderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns, terminalFd);
     }
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
     return shape;
