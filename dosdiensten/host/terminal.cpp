@@ -35,7 +35,10 @@ volatile sig_atomic_t modesChanged;
 
 struct Console {
     std::unique_ptr<ScreenGrid> grid;
-    std::unique_ptr<TerminalRenderer> renderer; // none without a terminal
+    // Made at the start and kept to the process's end, so that the stop from a signal handler frees
+    // nothing; `renderer` is it while the terminal mirrors the grid (none without a terminal).
+    std::unique_ptr<TerminalRenderer> madeRenderer;
+    TerminalRenderer* renderer = nullptr;
     int keyFd = STDIN_FILENO;
     bool endOfInput = false;
     // Bytes typed before the start, which the terminal's ordinary mode has already taken in: its
@@ -176,7 +179,8 @@ ScreenShape OpenDisplay() {
         }
         EnterRawMode();
         console.keyFd = terminalFd;
-        console.renderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns, terminalFd);
+        console.madeRenderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns, terminalFd);
+        console.renderer = console.madeRenderer.get();
     }
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
     return shape;
@@ -187,7 +191,7 @@ void CloseDisplay() {
         console.renderer->Update(Grid());
         console.renderer->Finish();
         SendRendered();
-        console.renderer.reset();
+        console.renderer = nullptr;
     }
     RestoreTerminalModes();
     if (terminalFd >= 0)
