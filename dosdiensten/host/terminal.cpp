@@ -13,13 +13,13 @@
 
 #include <memory>
 
-#include "dosdiensten/console.h"
 #include "dosdiensten/host/host_signals.h"
 #include "dosdiensten/host/key_decoder.h"
 #include "dosdiensten/host/screen_grid.h"
 #include "dosdiensten/host/terminal_renderer.h"
 #include "dosdiensten/pc.h"
 #include "dosdiensten/screen_output.h"
+#include "dosdiensten/upcalls.h"
 
 namespace host {
 
