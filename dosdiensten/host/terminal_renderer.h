@@ -28,8 +28,8 @@ class TerminalRenderer {
     }
     void SendChanges(ScreenGrid& grid);
     void PlaceCursor(const ScreenGrid& grid);
-    // The terminal's screen up by one row, as the grid has just done; call Update first, so that the
-    // row leaving the top reaches the terminal's scroll-back as it was.
+    // The terminal's screen up by one row, as the grid's is about to be; send the grid's changes
+    // first, so that the row leaving the top reaches the terminal's scroll-back as it was.
     void ScrollUp();
     // The terminal's screen blanked, as the grid has just been with this attribute.
     void Clear(uint8_t attribute);
