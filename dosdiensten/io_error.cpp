@@ -1,4 +1,5 @@
 #include "dosdiensten/console.h"
+#include "dosdiensten/msdos.h"
 
 uint16_t IoError;
 

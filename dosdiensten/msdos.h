@@ -6,11 +6,7 @@
 
 #include <stdint.h>
 
-// A code address of the program, as the stop message shows it: segment and offset.
-struct CodeLocation {
-    uint16_t segment;
-    uint16_t offset;
-};
+#include "dosdiensten/code_location.h"
 
 namespace msdos {
 

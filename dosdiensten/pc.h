@@ -35,7 +35,8 @@ void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t
 void ScrollUp(uint8_t attribute);   // the whole screen by one row; the new bottom row blank
 void FillScreen(uint8_t attribute); // every cell a blank
 void Beep();
-// One character through the PC's character service at the cursor, with the cursor rules of the screen.
+// One character at the cursor, with the cursor rules of the screen: the BIOS's character service on
+// the PC, the console's rules (screen_output.h) on the Linux host. Shown at the next Present.
 void Teletype(uint8_t character, uint8_t attribute);
 // The end of one passing-on of output: what has been put since is shown.
 void Present();

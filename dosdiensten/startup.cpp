@@ -1,5 +1,6 @@
 #include "dosdiensten/console.h"
 #include "dosdiensten/console_channel.h"
+#include "dosdiensten/msdos.h"
 #include "dosdiensten/program.h"
 
 uint8_t TextAttribute;

@@ -4,10 +4,10 @@
 // The entries are plain 16-bit code: they run with whatever the interrupted code had in the segment
 // registers, and only then call into the compiled code (which returns with a 32-bit return address).
 
-#include "dosdiensten/console.h"
 #include "dosdiensten/dos/critical_error.h"
 #include "dosdiensten/dos/vectors.h"
 #include "dosdiensten/msdos.h"
+#include "dosdiensten/upcalls.h"
 
 extern "C" {
 volatile bool CriticalErrorSeen;

@@ -2,9 +2,9 @@
 // BreakPending. The BIOS puts a key word of 0000h into the buffer on Ctrl-Break, so a waiting read
 // ends with it.
 
-#include "dosdiensten/console.h"
 #include "dosdiensten/dos/vectors.h"
 #include "dosdiensten/pc.h"
+#include "dosdiensten/upcalls.h"
 
 extern "C" void BreakEntry();
 

@@ -122,9 +122,12 @@ void Beep() {
     Interrupt10(r);
 }
 
-// The BIOS teletype writes a character without its attribute and fills the row it scrolls in with
-// the attribute found on the screen, so the cell is written with the attribute first and a scroll at
-// the bottom is made here, with the attribute given.
+// The echo of typed keys and the Ctrl-Break mark come one character at a time and go through the
+// BIOS's character service, the PC's own way for them; only the program's output, which comes in
+// lines, is worth the console's runs into display memory (screen_output.h). Both give the same
+// screen. The BIOS teletype writes a character without its attribute and fills the row it scrolls in
+// with the attribute found on the screen, so the cell is written with the attribute first and a
+// scroll at the bottom is made here.
 void Teletype(uint8_t character, uint8_t attribute) {
     CellPosition cursor = ReadCursor();
     const uint8_t lastRow = static_cast<uint8_t>(shape.rows - 1);

@@ -4,8 +4,8 @@
 // down towards the end of the program's data; a frame that leaves less than 512 bytes above it stops
 // the run with 202, and the stop itself runs in those 512 bytes, unchecked.
 
-#include "dosdiensten/console.h"
 #include "dosdiensten/msdos.h"
+#include "dosdiensten/upcalls.h"
 
 extern "C" [[noreturn, gnu::used]] void StackOverflowAt(uint32_t afterCheck) {
     // The check's call (calll, 6 bytes) stands in the routine's entry, before its first statement.

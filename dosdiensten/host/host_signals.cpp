@@ -9,13 +9,13 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include "dosdiensten/console.h"
 #include "dosdiensten/host/host_signals.h"
 #include "dosdiensten/host/stack_guard.h"
 #include "dosdiensten/host/stop_location.h"
 #include "dosdiensten/host/terminal.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/pc.h"
+#include "dosdiensten/upcalls.h"
 
 namespace host {
 

@@ -28,8 +28,6 @@ void ScreenGrid::BlankRow(uint8_t row, uint8_t attribute) {
 }
 
 void ScreenGrid::ScrollUp(uint8_t attribute) {
-    if (beforeScroll_)
-        beforeScroll_();
     for (uint8_t row = 1; row < rows_; ++row) {
         for (uint8_t column = 0; column < columns_; ++column)
             cells_[(row - 1) * columns_ + column] = cells_[row * columns_ + column];
@@ -41,37 +39,6 @@ void ScreenGrid::ScrollUp(uint8_t attribute) {
 void ScreenGrid::Fill(uint8_t attribute) {
     for (uint8_t row = 0; row < rows_; ++row)
         BlankRow(row, attribute);
-}
-
-void ScreenGrid::LineFeed(uint8_t attribute) {
-    if (cursor_.row + 1 < rows_)
-        ++cursor_.row;
-    else
-        ScrollUp(attribute);
-}
-
-bool ScreenGrid::Teletype(uint8_t character, uint8_t attribute) {
-    switch (character) {
-    case 0x07:
-        return true;
-    case 0x08:
-        if (cursor_.column > 0)
-            --cursor_.column;
-        break;
-    case 0x0A:
-        LineFeed(attribute);
-        break;
-    case 0x0D:
-        cursor_.column = 0;
-        break;
-    default:
-        PutCells(cursor_, &character, 1, attribute);
-        if (++cursor_.column == columns_) {
-            cursor_.column = 0;
-            LineFeed(attribute);
-        }
-    }
-    return false;
 }
 
 void ScreenGrid::MarkAllChanged() {

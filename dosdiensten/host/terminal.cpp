@@ -13,12 +13,13 @@
 
 #include <memory>
 
-#include "dosdiensten/console.h"
 #include "dosdiensten/host/host_signals.h"
 #include "dosdiensten/host/key_decoder.h"
 #include "dosdiensten/host/screen_grid.h"
 #include "dosdiensten/host/terminal_renderer.h"
 #include "dosdiensten/pc.h"
+#include "dosdiensten/screen_output.h"
+#include "dosdiensten/upcalls.h"
 
 namespace host {
 
@@ -34,7 +35,10 @@ volatile sig_atomic_t modesChanged;
 
 struct Console {
     std::unique_ptr<ScreenGrid> grid;
-    std::unique_ptr<TerminalRenderer> renderer; // none without a terminal
+    // Made at the start and kept to the process's end, so that the stop from a signal handler frees
+    // nothing; `renderer` is it while the terminal mirrors the grid (none without a terminal).
+    std::unique_ptr<TerminalRenderer> madeRenderer;
+    TerminalRenderer* renderer = nullptr;
     int keyFd = STDIN_FILENO;
     bool endOfInput = false;
     // Bytes typed before the start, which the terminal's ordinary mode has already taken in: its
@@ -44,24 +48,9 @@ struct Console {
 };
 Console console;
 
-void WriteAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(fd, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-}
-
 void SendRendered() {
-    if (!console.renderer)
-        return;
-    std::string& output = console.renderer->Output();
-    WriteAll(terminalFd, output.data(), output.size());
-    output.clear();
+    if (console.renderer)
+        console.renderer->Flush();
 }
 
 ScreenGrid& Grid() {
@@ -132,6 +121,19 @@ void ActOnContinue() {
     SendRendered();
 }
 
+// The echo of typed keys and the Ctrl-Break mark take the console's own cursor rules, one character
+// at a time; their callers present once after them.
+struct TeletypeScreen {
+    pc::CellPosition ReadCursor() { return Grid().Cursor(); }
+    void SetCursor(pc::CellPosition position) { Grid().SetCursor(position); }
+    void PutCells(pc::CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute) {
+        Grid().PutCells(at, characters, count, attribute);
+    }
+    void ScrollUp(uint8_t attribute) { pc::ScrollUp(attribute); }
+    void Beep() { pc::Beep(); }
+    void Present() {}
+};
+
 enum class Waited { Bytes, WokenUp, TimedOut };
 
 // Waits for the key source (bytes or its end) or a signal's wake-up, up to timeout milliseconds
@@ -177,15 +179,10 @@ ScreenShape OpenDisplay() {
         }
         EnterRawMode();
         console.keyFd = terminalFd;
-        console.renderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns);
+        console.madeRenderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns, terminalFd);
+        console.renderer = console.madeRenderer.get();
     }
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
-    console.grid->OnScroll([] {
-        if (console.renderer) {
-            console.renderer->SendChanges(*console.grid);
-            console.renderer->ScrollUp();
-        }
-    });
     return shape;
 }
 
@@ -194,7 +191,7 @@ void CloseDisplay() {
         console.renderer->Update(Grid());
         console.renderer->Finish();
         SendRendered();
-        console.renderer.reset();
+        console.renderer = nullptr;
     }
     RestoreTerminalModes();
     if (terminalFd >= 0)
@@ -221,6 +218,11 @@ void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t
 }
 
 void ScrollUp(uint8_t attribute) {
+    // The terminal scrolls first, while the grid's top row still holds what its scroll-back keeps.
+    if (console.renderer) {
+        console.renderer->SendChanges(Grid());
+        console.renderer->ScrollUp();
+    }
     Grid().ScrollUp(attribute);
 }
 
@@ -236,8 +238,8 @@ void Beep() {
 }
 
 void Teletype(uint8_t character, uint8_t attribute) {
-    if (Grid().Teletype(character, attribute))
-        Beep();
+    TeletypeScreen screen;
+    ShowCharacters(screen, Grid().Shape(), &character, 1, attribute);
 }
 
 void Present() {

@@ -1,5 +1,7 @@
 #include "dosdiensten/host/terminal_renderer.h"
 
+#include <algorithm>
+
 #include "dosdiensten/host/cp437.h"
 
 namespace host {
@@ -13,52 +15,52 @@ int TerminalColour(uint8_t pc) {
     return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
 }
 
-void AppendNumber(std::string& out, unsigned value) {
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0)
-        out += digits[--count];
+// A colour number of two digits after a separator.
+size_t PutColour(char* out, int colour) {
+    out[0] = ';';
+    out[1] = static_cast<char>('0' + colour / 10);
+    out[2] = static_cast<char>('0' + colour % 10);
+    return 3;
 }
 
 } // namespace
 
-std::string SelectGraphicRendition(uint8_t attribute) {
-    if (attribute == kDefaultAttribute)
-        return "\x1b[0m";
-    std::string out = "\x1b[0";
-    if (attribute & 0x80)
-        out += ";5";
-    const uint8_t foreground = attribute & 0x0F;
-    out += ';';
-    AppendNumber(out, (foreground & 8 ? 90 : 30) + TerminalColour(foreground & 7));
-    out += ';';
-    AppendNumber(out, 40 + TerminalColour((attribute >> 4) & 7));
-    out += 'm';
-    return out;
+size_t SelectGraphicRendition(uint8_t attribute, char (&sequence)[kLongestRendition]) {
+    size_t length = 0;
+    for (char c : {'\x1b', '[', '0'})
+        sequence[length++] = c;
+    if (attribute != kDefaultAttribute) {
+        if (attribute & 0x80) {
+            sequence[length++] = ';';
+            sequence[length++] = '5';
+        }
+        const uint8_t foreground = attribute & 0x0F;
+        length += PutColour(sequence + length, (foreground & 8 ? 90 : 30) + TerminalColour(foreground & 7));
+        length += PutColour(sequence + length, 40 + TerminalColour((attribute >> 4) & 7));
+    }
+    sequence[length++] = 'm';
+    return length;
 }
 
-TerminalRenderer::TerminalRenderer(uint8_t rows, uint8_t columns)
-    : rows_(rows), columns_(columns), shown_(rows * columns, Shown{{' ', kDefaultAttribute}, false}) {}
+TerminalRenderer::TerminalRenderer(uint8_t rows, uint8_t columns, int fd)
+    : rows_(rows), columns_(columns), shown_(rows * columns, Shown{{' ', kDefaultAttribute}, false}),
+      output_(fd) {}
 
 void TerminalRenderer::MoveTo(uint8_t row, uint8_t column) {
     if (cursorKnown_ && !wrapPending_ && row_ == row && column_ == column)
         return;
     if (cursorKnown_ && row == row_ && column == 0) {
-        output_ += '\r';
+        output_.Put('\r');
     } else if (cursorKnown_ && row == row_ + 1 && column == 0) {
         // The carriage return also ends a wrap that the terminal may keep pending from the last
         // column, which some terminals carry across a bare line feed.
-        output_ += "\r\n";
+        output_.PutText("\r\n");
     } else {
-        output_ += "\x1b[";
-        AppendNumber(output_, row + 1u);
-        output_ += ';';
-        AppendNumber(output_, column + 1u);
-        output_ += 'H';
+        output_.PutText("\x1b[");
+        output_.PutNumber(row + 1u);
+        output_.Put(';');
+        output_.PutNumber(column + 1u);
+        output_.Put('H');
     }
     cursorKnown_ = true;
     wrapPending_ = false;
@@ -69,14 +71,15 @@ void TerminalRenderer::MoveTo(uint8_t row, uint8_t column) {
 void TerminalRenderer::UseAttribute(uint8_t attribute) {
     if (attribute_ == attribute)
         return;
-    output_ += SelectGraphicRendition(attribute);
+    char sequence[kLongestRendition];
+    output_.Put(sequence, SelectGraphicRendition(attribute, sequence));
     attribute_ = attribute;
 }
 
 void TerminalRenderer::Send(Cell cell) {
     UseAttribute(cell.attribute);
     char bytes[4];
-    output_.append(bytes, EncodeUtf8(Cp437Glyph(cell.character), bytes));
+    output_.Put(bytes, EncodeUtf8(Cp437Glyph(cell.character), bytes));
     if (column_ + 1 == columns_)
         wrapPending_ = true;
     else
@@ -110,14 +113,14 @@ void TerminalRenderer::ScrollUp() {
     // the new row is blank in them; the carriage return before it ends a pending wrap.
     MoveTo(rows_ - 1, 0);
     UseAttribute(kDefaultAttribute);
-    output_ += '\n';
-    shown_.erase(shown_.begin(), shown_.begin() + columns_);
-    shown_.insert(shown_.end(), columns_, Shown{{' ', kDefaultAttribute}, true});
+    output_.Put('\n');
+    std::copy(shown_.begin() + columns_, shown_.end(), shown_.begin());
+    std::fill(shown_.end() - columns_, shown_.end(), Shown{{' ', kDefaultAttribute}, true});
 }
 
 void TerminalRenderer::Clear(uint8_t attribute) {
     UseAttribute(kDefaultAttribute);
-    output_ += "\x1b[H\x1b[2J";
+    output_.PutText("\x1b[H\x1b[2J");
     cursorKnown_ = true;
     wrapPending_ = false;
     row_ = 0;
@@ -128,7 +131,7 @@ void TerminalRenderer::Clear(uint8_t attribute) {
 }
 
 void TerminalRenderer::Beep() {
-    output_ += '\a';
+    output_.Put('\a');
 }
 
 void TerminalRenderer::Forget() {

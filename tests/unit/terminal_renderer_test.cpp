@@ -4,6 +4,7 @@
 
 #include "dosdiensten/host/screen_grid.h"
 #include "dosdiensten/host/terminal_renderer.h"
+#include "pipe.h"
 
 namespace {
 
@@ -23,17 +24,17 @@ std::string WithoutSequences(const std::string& output) {
 }
 
 struct Rendering : ::testing::Test {
+    Pipe terminal;
     host::ScreenGrid grid{3, 4};
-    host::TerminalRenderer renderer{3, 4};
+    host::TerminalRenderer renderer{3, 4, terminal.WriteEnd()};
 
     void Put(uint8_t row, uint8_t column, const std::string& text, uint8_t attribute = 0x07) {
         grid.PutCells({row, column}, reinterpret_cast<const uint8_t*>(text.data()),
                       static_cast<uint8_t>(text.size()), attribute);
     }
     std::string Take() {
-        std::string output;
-        output.swap(renderer.Output());
-        return output;
+        renderer.Flush();
+        return terminal.Take();
     }
 };
 
@@ -82,12 +83,18 @@ TEST_F(Rendering, AScrolledRowNeedsNoResendingButANewBottomRowInColoursDoes) {
     EXPECT_EQ(WithoutSequences(Take()), "\n    ");
 }
 
+std::string SelectGraphicRendition(uint8_t attribute) {
+    char sequence[host::kLongestRendition];
+    return std::string(sequence, host::SelectGraphicRendition(attribute, sequence));
+}
+
 TEST(SelectGraphicRendition, PcColoursAsTerminalColours) {
-    EXPECT_EQ(host::SelectGraphicRendition(0x07), "\x1b[0m");
-    EXPECT_EQ(host::SelectGraphicRendition(0x1E), "\x1b[0;93;44m"); // yellow on blue
-    EXPECT_EQ(host::SelectGraphicRendition(0x4F), "\x1b[0;97;41m"); // white on red
-    EXPECT_EQ(host::SelectGraphicRendition(0x70), "\x1b[0;30;47m");
-    EXPECT_EQ(host::SelectGraphicRendition(0x82), "\x1b[0;5;32;40m");
+    EXPECT_EQ(SelectGraphicRendition(0x07), "\x1b[0m");
+    EXPECT_EQ(SelectGraphicRendition(0x1E), "\x1b[0;93;44m"); // yellow on blue
+    EXPECT_EQ(SelectGraphicRendition(0x4F), "\x1b[0;97;41m"); // white on red
+    EXPECT_EQ(SelectGraphicRendition(0x70), "\x1b[0;30;47m");
+    EXPECT_EQ(SelectGraphicRendition(0x82), "\x1b[0;5;32;40m");
+    EXPECT_EQ(SelectGraphicRendition(0xFF), "\x1b[0;5;97;47m"); // the longest
 }
 
 } // namespace

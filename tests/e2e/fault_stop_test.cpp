@@ -1,0 +1,72 @@
+// The divide-error and stack stops run from a signal handler: from the fault to the process's end
+// they call no allocation, while they pass on pending output with a scroll and redraw the whole
+// screen through the renderer's buffer. The program counts every allocation call of its process.
+
+#include "fault_program/allocation_record.h"
+#include "harness/files.h"
+#include "harness/programs.h"
+#include "harness/terminal_session.h"
+
+#include <string.h>
+
+#include <string>
+
+using namespace e2e;
+
+namespace {
+
+struct FaultCase {
+    const char* name;
+    const char* fault;
+    int error;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FaultStop : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultStop, CallsNoAllocationFromTheFaultToTheEnd) {
+    if (FAULT_PROGRAM_UNDER_ASAN)
+        GTEST_SKIP() << "AddressSanitizer brings its own allocator, which the program cannot count";
+    ScratchDirectory directory;
+    const std::string recordFile = directory / "record";
+    WriteFile(recordFile, std::string(sizeof(AllocationRecord), '\0'));
+    RunOptions options = ProgramIn(FAULT_PROGRAM_PATH, directory.path());
+    options.environment = {{"FAULT", GetParam().fault}, {"FAULT_RECORD", recordFile}};
+    options.rows = kLinesBeforeTheWait + 2;
+    options.columns = 200; // a redraw of many times the renderer's buffer
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.WriteFromElsewhere("\x1b[2J"); // blank: only the stop's redraw brings the rows back
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit());
+    ASSERT_TRUE(session.ExitedWith(GetParam().error));
+
+    // From the bottom: the stop message, the pending line, the empty typed line, the lines before.
+    const int cursorRow = session.Cursor().row;
+    ASSERT_EQ(cursorRow, options.rows - 1);
+    std::optional<StopMessage> stop = ParseStopMessage(session.Row(cursorRow - 1));
+    ASSERT_TRUE(stop) << session.Row(cursorRow - 1);
+    EXPECT_EQ(stop->error, GetParam().error);
+    EXPECT_EQ(session.Row(cursorRow - 2), "niet afgesloten");
+    EXPECT_EQ(session.Row(cursorRow - 3), "");
+    for (int row = cursorRow - 4, line = kLinesBeforeTheWait; row >= 0; --row, --line)
+        EXPECT_EQ(session.Row(row), "regel " + std::to_string(line)) << "row " << row;
+
+    const std::optional<std::string> bytes = ReadFile(recordFile);
+    ASSERT_TRUE(bytes && bytes->size() == sizeof(AllocationRecord));
+    AllocationRecord record;
+    memcpy(&record, bytes->data(), sizeof record);
+    EXPECT_EQ(record.afterProbe - record.beforeProbe, 4u) << "malloc, free, new and delete are counted";
+    ASSERT_EQ(record.faultReached, 1u);
+    EXPECT_EQ(record.calls, record.atFault) << "allocation calls after the fault";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, FaultStop,
+                         testing::Values(FaultCase{"DivideError", "divide", 200},
+                                         FaultCase{"StackOverflow", "stack", 202}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
