@@ -55,14 +55,14 @@ void BothBuilds::PutOnHost(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
         const std::string path = HostPath(host_.path(), entry.path);
         if (entry.directory)
-            e2e::MakeDirectory(path);
+            testfiles::MakeDirectory(path);
         else
-            e2e::WriteFile(path, entry.content);
+            testfiles::WriteFile(path, entry.content);
         if (entry.year)
-            e2e::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour, entry.minute,
-                                          entry.second);
+            testfiles::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour,
+                                                entry.minute, entry.second);
         if (entry.attributes)
-            e2e::SetDosAttributes(path, entry.attributes | (entry.directory ? 0x10u : 0x20u));
+            testfiles::SetDosAttributes(path, entry.attributes | (entry.directory ? 0x10u : 0x20u));
     }
 }
 
@@ -116,7 +116,7 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
     run.cursorColumn = session.Cursor().column;
     run.exitCode = session.ExitCode();
     if (!scenario.standardOutputFile.empty())
-        run.standardOutput = e2e::ReadFile(outputs_ / scenario.standardOutputFile).value_or("");
+        run.standardOutput = testfiles::ReadFile(outputs_ / scenario.standardOutputFile).value_or("");
     return run;
 }
 

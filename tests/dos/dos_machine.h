@@ -4,7 +4,7 @@
 // read with mtools, drive D: a directory holding the .COM files, KEYRUN.COM and what it leaves. Each
 // run types its keys through KEYRUN.COM and brings back the screen and the exit code.
 
-#include "harness/files.h"
+#include "support/files.h"
 
 #include <stdint.h>
 
@@ -109,7 +109,7 @@ class DosMachine {
     std::string Mtools(const std::string& command, int* status = nullptr) const;
     std::string Partition() const;
 
-    e2e::ScratchDirectory scratch_;
+    testfiles::ScratchDirectory scratch_;
     std::string image_;
     std::string driveD_;
     int runs_ = 0;

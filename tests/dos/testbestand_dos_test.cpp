@@ -34,7 +34,7 @@ std::string SourceLineOf(const std::string& elf, const std::string& segment, con
 // The number of the line after the first that holds the text, in testbestand.cpp.
 int LineAfter(const std::string& text) {
     const std::string source =
-        e2e::ReadFile(std::string(DOS_SOURCE_DIR) + "/testbestand/testbestand.cpp").value_or("");
+        testfiles::ReadFile(std::string(DOS_SOURCE_DIR) + "/testbestand/testbestand.cpp").value_or("");
     const size_t at = source.find(text);
     return at == std::string::npos ? -1 : int(std::count(source.begin(), source.begin() + at, '\n')) + 2;
 }

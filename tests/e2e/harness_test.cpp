@@ -1,12 +1,14 @@
 // The harness itself, against the shell: what a scenario relies on must hold before any program's
 // screen is believed.
 
-#include "harness/files.h"
+#include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
 
 #include <signal.h>
 
 using namespace e2e;
+using namespace testfiles;
 
 namespace {
 
