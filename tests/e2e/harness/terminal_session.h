@@ -45,9 +45,12 @@ class TerminalSession {
     // Whether the program could be started at all (fork, pty, exec); the reason otherwise.
     testing::AssertionResult Started() const;
 
-    // Waits, reading the program's output, until the condition holds on the screen.
+    // Whether a wait reads the program's output as it comes, or leaves it unread in the terminal.
+    enum class Output { Read, LeaveUnread };
+    // Waits until the condition holds; every other wait is one of these.
     testing::AssertionResult WaitUntil(const std::string& what, const std::function<bool()>& condition,
-                                       std::chrono::milliseconds limit = defaultLimit);
+                                       std::chrono::milliseconds limit = defaultLimit,
+                                       Output output = Output::Read);
     testing::AssertionResult WaitForRow(int row, std::string_view text,
                                         std::chrono::milliseconds limit = defaultLimit);
     // Waits until the program is blocked reading its terminal, with all its output on the screen.
@@ -97,6 +100,7 @@ class TerminalSession {
     pid_t pid_ = -1;
     bool running_ = false;
     int waitStatus_ = 0;
+    size_t bytesRead_ = 0; // from the program, all told
     std::string startFailure_;
     struct termios modesAtStart_ {};
 };
