@@ -152,6 +152,10 @@ TerminalSession::TerminalSession(RunOptions options)
     // The local time of the test and of the program must be the same.
     if (const char* zone = getenv("TZ"))
         environmentTexts.push_back(std::string("TZ=") + zone);
+    // A report ends the program (the build has -fno-sanitize-recover=all) and lands in report.<pid>.
+    const std::string reportPath = reports_ / "report";
+    environmentTexts.push_back("ASAN_OPTIONS=log_path=" + reportPath);
+    environmentTexts.push_back("UBSAN_OPTIONS=log_path=" + reportPath + ":print_stacktrace=1");
     for (auto& [name, value] : options_.environment)
         environmentTexts.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
@@ -249,6 +253,8 @@ TerminalSession::TerminalSession(RunOptions options)
 TerminalSession::~TerminalSession() {
     if (running_)
         Kill();
+    if (std::string reports = SanitizerReports(); !reports.empty())
+        ADD_FAILURE() << "the program under test reported:\n" << reports << Describe();
     if (getenv("E2E_SHOW_SCREENS"))
         printf("%s", Describe().c_str());
     if (master_ >= 0)
@@ -257,6 +263,13 @@ TerminalSession::~TerminalSession() {
         close(slave_);
     auto& sessions = Sessions();
     sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());
+}
+
+std::string TerminalSession::SanitizerReports() const {
+    std::string reports;
+    for (const std::string& name : testfiles::Entries(reports_.path()))
+        reports += testfiles::ReadFile(reports_ / name).value_or("");
+    return reports;
 }
 
 testing::AssertionResult TerminalSession::Started() const {
