@@ -1,5 +1,6 @@
 #include "both_builds.h"
 
+#include "harness/programs.h"
 #include "harness/terminal_session.h"
 
 #include <algorithm>
@@ -19,13 +20,6 @@ std::string HostPath(const std::string& root, const std::string& dosPath) {
     for (char c : dosPath)
         path += c == '\\' ? '/' : c;
     return path;
-}
-
-std::vector<std::string> Rows(const e2e::TerminalSession& session) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < session.screen().Rows(); ++row)
-        rows.push_back(session.Row(row));
-    return rows;
 }
 
 const NamedRows* Named(const std::vector<NamedRows>& differences, int row) {
@@ -55,14 +49,14 @@ void BothBuilds::PutOnHost(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
         const std::string path = HostPath(host_.path(), entry.path);
         if (entry.directory)
-            e2e::MakeDirectory(path);
+            testfiles::MakeDirectory(path);
         else
-            e2e::WriteFile(path, entry.content);
+            testfiles::WriteFile(path, entry.content);
         if (entry.year)
-            e2e::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour, entry.minute,
-                                          entry.second);
+            testfiles::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour,
+                                                entry.minute, entry.second);
         if (entry.attributes)
-            e2e::SetDosAttributes(path, entry.attributes | (entry.directory ? 0x10u : 0x20u));
+            testfiles::SetDosAttributes(path, entry.attributes | (entry.directory ? 0x10u : 0x20u));
     }
 }
 
@@ -84,7 +78,7 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
     run.started = true;
     if (session.WaitForInputWait()) {
         run.waited = true;
-        run.waitRows = Rows(session);
+        run.waitRows = e2e::Rows(session);
         run.waitCursorRow = session.Cursor().row;
         run.waitCursorColumn = session.Cursor().column;
         if (scenario.keys.List().empty())
@@ -110,13 +104,13 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
         run.failure = ended.message();
         return run;
     }
-    run.rows = Rows(session);
+    run.rows = e2e::Rows(session);
     run.scrolledOff = session.screen().ScrolledOff();
     run.cursorRow = session.Cursor().row;
     run.cursorColumn = session.Cursor().column;
     run.exitCode = session.ExitCode();
     if (!scenario.standardOutputFile.empty())
-        run.standardOutput = e2e::ReadFile(outputs_ / scenario.standardOutputFile).value_or("");
+        run.standardOutput = testfiles::ReadFile(outputs_ / scenario.standardOutputFile).value_or("");
     return run;
 }
 

@@ -4,7 +4,7 @@
 // .COM program under DOSBox on a FAT image, both drives set up alike; then their screens side by side.
 
 #include "dos_machine.h"
-#include "harness/files.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ class BothBuilds {
   private:
     LinuxRun RunLinux(const Scenario& scenario);
     DosMachine dos_;
-    e2e::ScratchDirectory host_;
-    e2e::ScratchDirectory outputs_;
+    testfiles::ScratchDirectory host_;
+    testfiles::ScratchDirectory outputs_;
     bool put_ = false;
 };
 

@@ -4,30 +4,12 @@
 
 using namespace dostest;
 
-namespace {
-
-Entry File(const std::string& path, size_t size, int y, int mo, int d, int h, int mi, int s,
-           unsigned attributes = 0) {
-    Entry entry;
-    entry.path = path;
-    entry.content.assign(size, 'x');
-    entry.year = y;
-    entry.month = mo;
-    entry.day = d;
-    entry.hour = h;
-    entry.minute = mi;
-    entry.second = s;
-    entry.attributes = attributes;
-    return entry;
-}
-
-} // namespace
-
 TEST(DirlijstOnDos, ListsTheOrdinaryFileAndNeitherTheHiddenFileNorTheDirectory) {
     BothBuilds builds;
     Scenario scenario{Dirlijst,
-                      {File("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14),
-                       File("VERBORG.DAT", 10, 2000, 1, 1, 0, 0, 0, 0x02), DirectoryEntry("SUBDIR")},
+                      {DatedFileEntry("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14),
+                       DatedFileEntry("VERBORG.DAT", 10, 2000, 1, 1, 0, 0, 0, 0x02),
+                       DirectoryEntry("SUBDIR")},
                       {},
                       {}};
     BothRuns runs = builds.Run(scenario);
@@ -41,8 +23,10 @@ TEST(DirlijstOnDos, ListsTheOrdinaryFileAndNeitherTheHiddenFileNorTheDirectory) 
 
 TEST(DirlijstOnDos, SaysSoForADriveWithoutOrdinaryFiles) {
     BothBuilds builds;
-    Scenario scenario{
-        Dirlijst, {DirectoryEntry("LEEG"), File("SYSTEEM.SYS", 5, 1999, 9, 9, 9, 9, 8, 0x04)}, {}, {}};
+    Scenario scenario{Dirlijst,
+                      {DirectoryEntry("LEEG"), DatedFileEntry("SYSTEEM.SYS", 5, 1999, 9, 9, 9, 9, 8, 0x04)},
+                      {},
+                      {}};
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.screen.rows[0], "Geen bestanden in directory.") << runs.dos.screen.Dump();
@@ -75,13 +59,15 @@ TEST_P(DirlijstLine, IsTheSameOnBothBuilds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirlijstLine,
-    testing::Values(LineCase{"TwelveCharacterName", File("ABCDEFGH.TXT", 7, 2001, 12, 31, 23, 59, 58),
+    testing::Values(LineCase{"TwelveCharacterName",
+                             DatedFileEntry("ABCDEFGH.TXT", 7, 2001, 12, 31, 23, 59, 58),
                              "ABCDEFGH.TXT            7  31-12-2001  23:59:58"},
-                    LineCase{"LastDayDosCanHold", File("A.TXT", 0, 2107, 12, 31, 0, 0, 0),
+                    LineCase{"LastDayDosCanHold", DatedFileEntry("A.TXT", 0, 2107, 12, 31, 0, 0, 0),
                              "A.TXT                   0  31-12-2107  00:00:00"},
-                    LineCase{"SecondsInTwoSecondSteps", File("ONEVEN.TXT", 9, 2003, 4, 5, 6, 7, 9),
+                    LineCase{"SecondsInTwoSecondSteps", DatedFileEntry("ONEVEN.TXT", 9, 2003, 4, 5, 6, 7, 9),
                              "ONEVEN.TXT              9  05-04-2003  06:07:08"},
-                    LineCase{"ReadOnlyFileIsListed", File("VAST.TXT", 100, 2010, 6, 15, 8, 5, 30, 0x01),
+                    LineCase{"ReadOnlyFileIsListed",
+                             DatedFileEntry("VAST.TXT", 100, 2010, 6, 15, 8, 5, 30, 0x01),
                              "VAST.TXT              100  15-06-2010  08:05:30"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
@@ -89,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 // dot from a FAT image.
 TEST(DirlijstOnDos, ANameWithoutExtensionComesWithADotFromDosBox) {
     BothBuilds builds;
-    BothRuns runs = builds.Run({Dirlijst, {File("LEESMIJ", 0, 1980, 1, 1, 0, 0, 0)}});
+    BothRuns runs = builds.Run({Dirlijst, {DatedFileEntry("LEESMIJ", 0, 1980, 1, 1, 0, 0, 0)}});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.screen.rows[0], "LEESMIJ.                0  01-01-1980  00:00:00")
         << runs.dos.screen.Dump();
@@ -102,7 +88,8 @@ TEST(DirlijstOnDos, ScrollsWhenTheFilesOutnumberTheRows) {
     BothBuilds builds;
     std::vector<Entry> files;
     for (int i = 0; i < 30; ++i)
-        files.push_back(File("F" + std::to_string(10 + i) + ".TXT", size_t(i), 2020, 2, 29, 12, 0, 0));
+        files.push_back(
+            DatedFileEntry("F" + std::to_string(10 + i) + ".TXT", size_t(i), 2020, 2, 29, 12, 0, 0));
     BothRuns runs = builds.Run({Dirlijst, files, {}, {}});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     // FAT keeps the order of creation; the Linux drive lists in its own order, so the rows are compared
@@ -120,7 +107,8 @@ TEST(DirlijstOnDos, ScrollsWhenTheFilesOutnumberTheRows) {
 
 TEST(DirlijstOnDos, AnEmptySubdirectoryHasOnlyDotAndDotDot) {
     BothBuilds builds;
-    Scenario scenario{Dirlijst, {DirectoryEntry("LEEG"), File("BUITEN.TXT", 1, 2000, 1, 1, 0, 0, 0)}};
+    Scenario scenario{Dirlijst,
+                      {DirectoryEntry("LEEG"), DatedFileEntry("BUITEN.TXT", 1, 2000, 1, 1, 0, 0, 0)}};
     scenario.directory = "LEEG";
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
@@ -130,7 +118,7 @@ TEST(DirlijstOnDos, AnEmptySubdirectoryHasOnlyDotAndDotDot) {
 
 TEST(DirlijstOnDos, WritesToTheScreenWhenStandardOutputIsRedirected) {
     BothBuilds builds;
-    Scenario scenario{Dirlijst, {File("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14)}};
+    Scenario scenario{Dirlijst, {DatedFileEntry("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14)}};
     scenario.standardOutputFile = "OUT.TXT";
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;

@@ -10,16 +10,7 @@ using namespace dostest;
 namespace {
 
 Entry Autoexec() {
-    Entry entry;
-    entry.path = "AUTOEXEC.BAT";
-    entry.content.assign(1234, 'a');
-    entry.year = 1994;
-    entry.month = 3;
-    entry.day = 2;
-    entry.hour = 10;
-    entry.minute = 27;
-    entry.second = 14;
-    return entry;
+    return DatedFileEntry("AUTOEXEC.BAT", 1234, 1994, 3, 2, 10, 27, 14);
 }
 
 const std::string autoexecLine = "AUTOEXEC.BAT         1234  02-03-1994  10:27:14";
@@ -41,13 +32,8 @@ TEST(DisplayOnDos, FortyColumnsWrapALineAtOnce) {
 
 TEST(DisplayOnDos, FiftyRowsComeFromTheAdapter) {
     std::vector<Entry> files;
-    for (int i = 0; i < 30; ++i) {
-        Entry entry;
-        entry.path = "F" + std::to_string(10 + i) + ".TXT";
-        entry.year = 2001;
-        entry.month = entry.day = 1;
-        files.push_back(entry);
-    }
+    for (int i = 0; i < 30; ++i)
+        files.push_back(DatedFileEntry("F" + std::to_string(10 + i) + ".TXT", 0, 2001, 1, 1, 0, 0, 0));
     BothBuilds builds;
     Scenario scenario{Dirlijst, files};
     scenario.rows = 50;

@@ -158,8 +158,8 @@ std::string DosScreen::Dump() const {
 }
 
 DosMachine::DosMachine() : image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
-    e2e::MakeDirectory(driveD_);
-    e2e::MakeDirectory(scratch_ / "home");
+    testfiles::MakeDirectory(driveD_);
+    testfiles::MakeDirectory(scratch_ / "home");
     Shell("truncate -s " + std::to_string(imageBytes) + " " + Quote(image_), nullptr);
     WritePartitionTable(image_);
     Shell("mkfs.fat -F 16 --offset=" + std::to_string(partitionStart) + " -h " +
@@ -196,10 +196,10 @@ void DosMachine::Put(const std::vector<Entry>& entries) {
             Mtools("mmd -i " + image + " " + target);
         } else {
             const std::string source = scratch_ / "upload";
-            e2e::WriteFile(source, entry.content);
+            testfiles::WriteFile(source, entry.content);
             if (entry.year)
-                e2e::SetLocalModificationTime(source, entry.year, entry.month, entry.day, entry.hour,
-                                              entry.minute, entry.second);
+                testfiles::SetLocalModificationTime(source, entry.year, entry.month, entry.day, entry.hour,
+                                                    entry.minute, entry.second);
             Mtools("mcopy -o -m -i " + image + " " + Quote(source) + " " + target);
         }
         if (entry.attributes) {
@@ -228,11 +228,11 @@ std::optional<std::string> DosMachine::ReadFromC(const std::string& path) const 
            &status);
     if (status != 0)
         return std::nullopt;
-    return e2e::ReadFile(target);
+    return testfiles::ReadFile(target);
 }
 
 std::optional<std::string> DosMachine::ReadFromD(const std::string& name) const {
-    return e2e::ReadFile(driveD_ + "/" + name);
+    return testfiles::ReadFile(driveD_ + "/" + name);
 }
 
 uint64_t DosMachine::FreeBytesOnC() const {
@@ -264,7 +264,7 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
             words += char(key.word & 0xFF);
             words += char(key.word >> 8);
         }
-        e2e::WriteFile(driveD_ + "/" + keysName, words);
+        testfiles::WriteFile(driveD_ + "/" + keysName, words);
         std::string line =
             "d:\\keyrun.com d:\\" + request.program + " d:\\" + keysName + " d:\\" + resultName;
         if (!request.options.empty())

@@ -4,7 +4,7 @@
 // read with mtools, drive D: a directory holding the .COM files, KEYRUN.COM and what it leaves. Each
 // run types its keys through KEYRUN.COM and brings back the screen and the exit code.
 
-#include "harness/files.h"
+#include "support/files.h"
 
 #include <stdint.h>
 
@@ -23,11 +23,32 @@ struct Entry {
     unsigned attributes = 0;                                            // ReadOnly, Hidden, SystemFile
 };
 
-// A directory to make on the image.
+// The entries a scenario is made of: a directory; a file with its content, changed now; a file of a
+// size, changed at a given local time.
 inline Entry DirectoryEntry(const std::string& path) {
     Entry entry;
     entry.path = path;
     entry.directory = true;
+    return entry;
+}
+
+inline Entry FileEntry(const std::string& path, const std::string& content, unsigned attributes = 0) {
+    Entry entry;
+    entry.path = path;
+    entry.content = content;
+    entry.attributes = attributes;
+    return entry;
+}
+
+inline Entry DatedFileEntry(const std::string& path, size_t size, int year, int month, int day, int hour,
+                            int minute, int second, unsigned attributes = 0) {
+    Entry entry = FileEntry(path, std::string(size, 'x'), attributes);
+    entry.year = year;
+    entry.month = month;
+    entry.day = day;
+    entry.hour = hour;
+    entry.minute = minute;
+    entry.second = second;
     return entry;
 }
 
@@ -109,7 +130,7 @@ class DosMachine {
     std::string Mtools(const std::string& command, int* status = nullptr) const;
     std::string Partition() const;
 
-    e2e::ScratchDirectory scratch_;
+    testfiles::ScratchDirectory scratch_;
     std::string image_;
     std::string driveD_;
     int runs_ = 0;

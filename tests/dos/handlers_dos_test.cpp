@@ -33,7 +33,7 @@ TEST(HandlersOnDos, ADivisionByZeroStopsWith200AtTheFaultingInstruction) {
     const std::string line =
         CommandOutput("addr2line -i -e " + Quote(elf) + " 0x" + parts[1].str() + " | tail -n 1");
     const std::string source =
-        e2e::ReadFile(std::string(DOS_SOURCE_DIR) + "/tests/dos/stopdiv.cpp").value_or("");
+        testfiles::ReadFile(std::string(DOS_SOURCE_DIR) + "/tests/dos/stopdiv.cpp").value_or("");
     const size_t at = source.find("Uitkomst = 1000 / Deler;");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(line.substr(line.rfind('/') + 1),

@@ -44,13 +44,6 @@ std::vector<ExpectedRow> AsDosBoxShowsIt(const std::vector<std::string>& transcr
     return rows;
 }
 
-Entry FileOf(const std::string& path, const std::string& content) {
-    Entry entry;
-    entry.path = path;
-    entry.content = content;
-    return entry;
-}
-
 } // namespace
 
 TEST(SchijfdemoOnDos, RunsToItsWaitForEnterAndLeavesNoTestDirectory) {
@@ -88,7 +81,7 @@ const std::string ownLocation = "the stop location is an address in each build's
 
 TEST(SchijfdemoOnDos, StopsWhenTheNewNameExists) {
     BothBuilds builds;
-    builds.Prepare({DirectoryEntry("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")});
+    builds.Prepare({DirectoryEntry("TEST"), FileEntry("TEST\\BESTAND.TXT", "oud")});
     const uint64_t freeBefore = builds.Dos().FreeBytesOnC();
     BothRuns runs = builds.Run({Schijfdemo, {}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
@@ -112,7 +105,7 @@ TEST(SchijfdemoOnDos, StopsWhenTheNewNameExists) {
 TEST(SchijfdemoOnDos, TheStopMessageFollowsARedirectionOfStandardOutput) {
     BothBuilds builds;
     Scenario scenario{
-        Schijfdemo, {DirectoryEntry("TEST"), FileOf("TEST\\BESTAND.TXT", "oud")}, Keys().Enter()};
+        Schijfdemo, {DirectoryEntry("TEST"), FileEntry("TEST\\BESTAND.TXT", "oud")}, Keys().Enter()};
     scenario.standardOutputFile = "OUT.TXT";
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
@@ -131,7 +124,7 @@ TEST(SchijfdemoOnDos, TheStopMessageFollowsARedirectionOfStandardOutput) {
 TEST(SchijfdemoOnDos, StopsWhenTheDirectoryHoldsAnotherFile) {
     BothBuilds builds;
     BothRuns runs =
-        builds.Run({Schijfdemo, {DirectoryEntry("TEST"), FileOf("TEST\\ANDER.TXT", "x")}, Keys().Enter()});
+        builds.Run({Schijfdemo, {DirectoryEntry("TEST"), FileEntry("TEST\\ANDER.TXT", "x")}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.exitCode, 5) << runs.dos.screen.Dump();
     EXPECT_TRUE(

@@ -9,14 +9,6 @@ using namespace dostest;
 
 namespace {
 
-Entry FileOf(const std::string& path, size_t size, unsigned attributes = 0) {
-    Entry entry;
-    entry.path = path;
-    entry.content.assign(size, 'd');
-    entry.attributes = attributes;
-    return entry;
-}
-
 const std::regex stopMessage(R"(Runtime error (\d{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\.)");
 
 // The source line of the call that a stop location returns to (the address before it), as
@@ -34,7 +26,7 @@ std::string SourceLineOf(const std::string& elf, const std::string& segment, con
 // The number of the line after the first that holds the text, in testbestand.cpp.
 int LineAfter(const std::string& text) {
     const std::string source =
-        e2e::ReadFile(std::string(DOS_SOURCE_DIR) + "/testbestand/testbestand.cpp").value_or("");
+        testfiles::ReadFile(std::string(DOS_SOURCE_DIR) + "/testbestand/testbestand.cpp").value_or("");
     const size_t at = source.find(text);
     return at == std::string::npos ? -1 : int(std::count(source.begin(), source.begin() + at, '\n')) + 2;
 }
@@ -61,7 +53,8 @@ TEST(TestbestandOnDos, CreatesTestDatAndFindsItEmptyOnTheSecondRun) {
 
 TEST(TestbestandOnDos, ReportsTheSizeOfALargeFileInFull) {
     BothBuilds builds;
-    BothRuns runs = builds.Run({Testbestand, {FileOf("TEST.DAT", 1048576)}, Keys().Enter()});
+    BothRuns runs =
+        builds.Run({Testbestand, {FileEntry("TEST.DAT", std::string(1048576, 'd'))}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_EQ(runs.dos.screen.rows[0], "Bestand gevonden en geopend :TEST.DAT  = 1048576 bytes groot.")
         << runs.dos.screen.Dump();
@@ -84,11 +77,8 @@ TEST(TestbestandOnDos, CtrlBreakDuringTheWaitShowsTheMarkAndEndsWith255) {
 // A directory named TEST.DAT is no file for the search, and the creation over it is refused: by
 // MS-DOS and the Linux build with error 5, by DOSBox 0.74 with error 2.
 TEST(TestbestandOnDos, StopsWithTheErrorOfTheCreationAtTheLocationOfItsCheck) {
-    Entry directory;
-    directory.path = "TEST.DAT";
-    directory.directory = true;
     BothBuilds builds;
-    BothRuns runs = builds.Run({Testbestand, {directory}, Keys().Enter()});
+    BothRuns runs = builds.Run({Testbestand, {DirectoryEntry("TEST.DAT")}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     std::smatch dos, linux;
     ASSERT_TRUE(std::regex_match(runs.dos.screen.rows[0], dos, stopMessage)) << runs.dos.screen.Dump();
@@ -110,7 +100,8 @@ TEST(TestbestandOnDos, StopsWithTheErrorOfTheCreationAtTheLocationOfItsCheck) {
 
 TEST(TestbestandOnDos, AReadOnlyTestDatIsOpenedByDosBox) {
     BothBuilds builds;
-    BothRuns runs = builds.Run({Testbestand, {FileOf("TEST.DAT", 12, 0x01)}, Keys().Enter()});
+    BothRuns runs =
+        builds.Run({Testbestand, {FileEntry("TEST.DAT", std::string(12, 'd'), 0x01)}, Keys().Enter()});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     // MS-DOS refuses to open a read-only file for writing (error 5), as the Linux build does;
     // DOSBox 0.74 opens it on a FAT image.
@@ -138,7 +129,7 @@ void PrintTo(const LineReadCase& c, std::ostream* out) {
 class LineReadOnDos : public testing::TestWithParam<LineReadCase> {};
 
 TEST_P(LineReadOnDos, ShowsTheSameAsOnLinux) {
-    Entry existing = FileOf("TEST.DAT", 3);
+    Entry existing = FileEntry("TEST.DAT", std::string(3, 'd'));
     BothBuilds builds;
     BothRuns runs = builds.Run({Testbestand, {existing}, GetParam().keys});
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;

@@ -1,9 +1,9 @@
 // dirlijst in a pseudo-terminal: the lines of its listing, what it leaves out, scrolling, the wrap at
 // the screen's width, a redirected standard output and Ctrl-C while it writes.
 
-#include "harness/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
 
 #include <stdio.h>
 
@@ -13,6 +13,7 @@
 #include <set>
 
 using namespace e2e;
+using namespace testfiles;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // screen through the renderer's buffer. The program counts every allocation call of its process.
 
 #include "fault_program/allocation_record.h"
-#include "harness/files.h"
+#include "support/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
 
@@ -12,6 +12,7 @@
 #include <string>
 
 using namespace e2e;
+using namespace testfiles;
 
 namespace {
 

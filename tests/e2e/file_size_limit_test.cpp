@@ -1,13 +1,14 @@
 // A write that the host cuts short (a file-size limit, as a full disk would) is a short write for the
 // program: schijfdemo stops with 101 after writing what fitted, it is not killed.
 
-#include "harness/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
 
 #include <unistd.h>
 
 using namespace e2e;
+using namespace testfiles;
 
 namespace {
 

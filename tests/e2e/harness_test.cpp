@@ -1,12 +1,16 @@
 // The harness itself, against the shell: what a scenario relies on must hold before any program's
 // screen is believed.
 
-#include "harness/files.h"
+#include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
+#include "support/sanitizers.h"
 
+#include <gtest/gtest-spi.h>
 #include <signal.h>
 
 using namespace e2e;
+using namespace testfiles;
 
 namespace {
 
@@ -132,3 +136,43 @@ TEST(Harness, ReadsTheStopMessage) {
     EXPECT_EQ(message->location, 0x1A2Fu);
     EXPECT_FALSE(ParseStopMessage("Runtime error 5 at 0000:1A2F."));
 }
+
+// A fault of the program under test fails the test that ran it: the sanitizer's report reaches the
+// session, not the terminal. In the normal build the faults go unreported, and only the run without
+// one is checked: it fails nothing.
+struct FaultCase {
+    const char* name;
+    const char* fault;  // the test program's argument
+    const char* report; // a part of the failure it causes; empty: none
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HarnessWithFault : public testing::TestWithParam<FaultCase> {
+  protected:
+    static void RunToItsEnd(const char* fault) {
+        TerminalSession session(RunOptions{FAULT_PATH, {fault}});
+        EXPECT_TRUE(session.WaitForExit());
+        EXPECT_EQ(session.Row(0), "") << "the report went to the terminal";
+    }
+};
+
+TEST_P(HarnessWithFault, FailsTheTestByTheSanitizersReport) {
+    const FaultCase& c = GetParam();
+    if (*c.report == '\0') {
+        RunToItsEnd(c.fault);
+        return;
+    }
+    if (!kSanitizerBuild)
+        GTEST_SKIP() << "built without the sanitizers, which report the fault (preset asan)";
+    EXPECT_NONFATAL_FAILURE(RunToItsEnd(c.fault), c.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HarnessWithFault,
+    testing::Values(FaultCase{"None", "none", ""},
+                    FaultCase{"HeapOverflow", "heap-overflow", "AddressSanitizer: heap-buffer-overflow"},
+                    FaultCase{"SignedOverflow", "signed-overflow", "runtime error: signed integer overflow"}),
+    [](const auto& info) { return std::string(info.param.name); });

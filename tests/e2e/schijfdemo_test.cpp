@@ -1,9 +1,9 @@
 // schijfdemo in a pseudo-terminal: the rows of a whole run, the variants of its working directory, the
 // stops at the rename and at the removal, a missing and a not-ready drive C:, and Ctrl-C at the end.
 
-#include "harness/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 
 using namespace e2e;
+using namespace testfiles;
 
 namespace {
 

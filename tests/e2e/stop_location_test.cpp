@@ -1,13 +1,14 @@
 // The location in a stop message, read back with addr2line, names the failing check in the
 // program's source: each check its own line.
 
-#include "harness/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
 
 #include <functional>
 
 using namespace e2e;
+using namespace testfiles;
 
 struct StopCase {
     const char* name;

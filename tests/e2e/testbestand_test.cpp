@@ -1,14 +1,15 @@
 // testbestand in a pseudo-terminal: the creating and the opening branch, the read-only file and the
 // directory that stop the run, the ways a wait for Enter can be cut short, and the stop message.
 
-#include "harness/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
 
 #include <signal.h>
 #include <sys/stat.h>
 
 using namespace e2e;
+using namespace testfiles;
 
 namespace {
 

@@ -10,16 +10,14 @@
 #include "dosdiensten/host/attributes.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
-#include "temp_drive.h"
+#include "scratch_drive.h"
 
 namespace {
 
-using Attributes = TempDrive;
+using Attributes = ScratchDrive;
 
 std::string StoredText(const std::string& path) {
-    char value[64];
-    ssize_t length = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
-    return length < 0 ? "<none>" : std::string(value, static_cast<size_t>(length));
+    return testfiles::DosAttributeText(path).value_or("<none>");
 }
 
 TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {

@@ -109,7 +109,8 @@ TEST(ConsoleWithoutTerminal, TheLowEightBitsOfTheErrorNumber) {
 }
 
 TEST(ConsoleWithoutTerminal, ADivideErrorStopsWith200) {
-    const ChildRun run = RunChild("", [] {
+    // Unchecked by UBSan in the sanitizer build: the division must reach the processor and its SIGFPE.
+    const ChildRun run = RunChild("", [] [[gnu::no_sanitize("undefined")]] {
         volatile int zero = 0;
         volatile int quotient = 100 / zero; // (1 / x is compiled without a division)
         (void)quotient;
@@ -166,7 +167,8 @@ TEST(ConsoleWithoutTerminal, AStackOverflowStopsWith202AtTheFaultingInstruction)
 }
 
 TEST(ConsoleWithoutTerminal, AnOrdinarySegmentationFaultStillEndsTheProcessBySignal) {
-    const ChildRun run = RunChild("", [] {
+    // Unchecked by UBSan in the sanitizer build: the store must reach the processor and its SIGSEGV.
+    const ChildRun run = RunChild("", [] [[gnu::no_sanitize("undefined")]] {
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
     });

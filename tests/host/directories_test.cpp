@@ -5,7 +5,7 @@
 
 namespace {
 
-class DirectoriesOnDrive : public OnScratchDrive {
+class DirectoriesOnDrive : public ScratchDrive {
   protected:
     std::string CurrentDirectoryOf(uint8_t drive) {
         char directory[64];
@@ -17,7 +17,7 @@ class DirectoriesOnDrive : public OnScratchDrive {
 TEST_F(DirectoriesOnDrive, WorkingDirectoryWithATrailingBlankIsMadeEnteredAndRemovedAsTest) {
     ::MakeDirectory("C:\\Test "); // not the fixture's own
     EXPECT_EQ(IoError, 0);
-    EXPECT_TRUE(IsHostDirectory(Path("TEST")));
+    EXPECT_TRUE(IsDirectory(Path("TEST")));
     ChangeDirectory("C:\\Test ");
     EXPECT_EQ(IoError, 0);
     EXPECT_EQ(CurrentDirectoryOf(DriveC), "TEST");
@@ -27,7 +27,7 @@ TEST_F(DirectoriesOnDrive, WorkingDirectoryWithATrailingBlankIsMadeEnteredAndRem
     ChangeDirectory("..");
     RemoveDirectory("C:\\Test ");
     EXPECT_EQ(IoError, 0);
-    EXPECT_FALSE(HostEntryExists(Path("TEST")));
+    EXPECT_FALSE(Exists(Path("TEST")));
     EXPECT_EQ(CurrentDirectoryOf(DriveC), "");
 }
 
@@ -48,11 +48,11 @@ class DirectoryFailing : public DirectoriesOnDrive, public testing::WithParamInt
     void SetUp() override {
         DirectoriesOnDrive::SetUp();
         mkdir(Path("FULL").c_str(), 0755);
-        WriteHostFile(Path("FULL/X.DAT"), "");
+        WriteFile(Path("FULL/X.DAT"), "");
         mkdir(Path("SUB").c_str(), 0755);
         mkdir(Path("SUB/DEEP").c_str(), 0755);
-        mkdir(d.Path("EMPTY").c_str(), 0755);
-        host::MapDrive(DriveD, d.Root().c_str());
+        mkdir((d / "EMPTY").c_str(), 0755);
+        host::MapDrive(DriveD, d.path().c_str());
         ChangeDirectory("D:\\EMPTY");
         ChangeDirectory("C:\\SUB\\DEEP");
         ASSERT_EQ(IoError, 0);

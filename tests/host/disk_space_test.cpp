@@ -9,7 +9,7 @@
 
 namespace {
 
-using DriveQueries = OnScratchDrive;
+using DriveQueries = ScratchDrive;
 
 msdos::DriveFigures HostFigures(const std::string& path) {
     struct statvfs figures;

@@ -5,11 +5,11 @@
 
 #include "dosdiensten/host/host_path.h"
 #include "dosdiensten/msdos.h"
-#include "temp_drive.h"
+#include "scratch_drive.h"
 
 namespace {
 
-class DriveFunctions : public TempDrive {
+class DriveFunctions : public ScratchDrive {
   protected:
     std::string Current(uint8_t drive = 0) {
         char directory[64];

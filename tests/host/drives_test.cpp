@@ -7,14 +7,14 @@
 
 #include "dosdiensten/host/drives.h"
 #include "dosdiensten/msdos.h"
-#include "temp_drive.h"
+#include "scratch_drive.h"
 
 namespace {
 
-class DriveStartUp : public TempDrive {
+class DriveStartUp : public ScratchDrive {
   protected:
     void SetUp() override {
-        TempDrive::SetUp();
+        ScratchDrive::SetUp();
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         startDirectory = cwd;
@@ -32,7 +32,7 @@ class DriveStartUp : public TempDrive {
         for (auto& [name, value] : saved)
             setenv(name.c_str(), value.c_str(), 1);
         ASSERT_EQ(chdir(startDirectory.c_str()), 0);
-        TempDrive::TearDown();
+        ScratchDrive::TearDown();
     }
 
     // Starts the table afresh from the environment, in that host directory.

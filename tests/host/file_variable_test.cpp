@@ -9,11 +9,11 @@
 
 namespace {
 
-class FileVariableOnDrive : public OnScratchDrive {
+class FileVariableOnDrive : public ScratchDrive {
   protected:
     void SetUp() override {
-        OnScratchDrive::SetUp();
-        WriteHostFile(Path("DATA.BIN"), "0123456789");
+        ScratchDrive::SetUp();
+        WriteFile(Path("DATA.BIN"), "0123456789");
     }
 };
 
@@ -158,8 +158,7 @@ TEST_F(FileVariableOnDrive, NameIsResolvedInTheCurrentDirectoryOfEachOperation) 
     CreateFile(file, 1);
     CloseFile(file);
     ASSERT_EQ(IoError, 0);
-    EXPECT_TRUE(HostEntryExists(Path("SUB/NEW.DAT")))
-        << "created in capitals where the directory was current";
+    EXPECT_TRUE(Exists(Path("SUB/NEW.DAT"))) << "created in capitals where the directory was current";
 }
 
 TEST_F(FileVariableOnDrive, EmptyNameTakesTheStandardHandlesWithoutTouchingTheDisk) {
@@ -185,10 +184,10 @@ TEST_F(FileVariableOnDrive, CreateEmptiesAnExistingFileAndOpenKeepsItsContents) 
     BindName(file, "DATA.BIN");
     OpenFile(file, 1);
     CloseFile(file);
-    EXPECT_EQ(ReadHostFile(Path("DATA.BIN")), "0123456789");
+    EXPECT_EQ(ReadFile(Path("DATA.BIN")), "0123456789");
     CreateFile(file, 1);
     EXPECT_EQ(file.OpenState, FileState::Open);
-    EXPECT_EQ(ReadHostFile(Path("DATA.BIN")), "");
+    EXPECT_EQ(ReadFile(Path("DATA.BIN")), "");
     EXPECT_EQ(IoError, 0);
 }
 
@@ -201,7 +200,7 @@ TEST_F(FileVariableOnDrive, ReopeningAnOpenVariableStartsAtTheStartOfTheFile) {
     WriteBlocks(file, "XYZW", 2);
     CloseFile(file);
     EXPECT_EQ(IoError, 0);
-    EXPECT_EQ(ReadHostFile(Path("DATA.BIN")), "XYZW456789");
+    EXPECT_EQ(ReadFile(Path("DATA.BIN")), "XYZW456789");
 }
 
 TEST_F(FileVariableOnDrive, WritesCountTimesRecordSizeBytesFromTheFirstByte) {
@@ -215,7 +214,7 @@ TEST_F(FileVariableOnDrive, WritesCountTimesRecordSizeBytesFromTheFirstByte) {
     EXPECT_EQ(written, 0);
     CloseFile(file);
     EXPECT_EQ(IoError, 0);
-    EXPECT_EQ(ReadHostFile(Path("BESTAND.DAT")), sentence);
+    EXPECT_EQ(ReadFile(Path("BESTAND.DAT")), sentence);
 
     OpenFile(file, 4);
     WriteBlocks(file, "abcdefgh", 2, written);
@@ -223,15 +222,15 @@ TEST_F(FileVariableOnDrive, WritesCountTimesRecordSizeBytesFromTheFirstByte) {
     WriteBlocks(file, "abcdefgh", 0);
     CloseFile(file);
     EXPECT_EQ(IoError, 0);
-    EXPECT_EQ(ReadHostFile(Path("BESTAND.DAT")), std::string("abcdefgh") + (sentence + 8));
+    EXPECT_EQ(ReadFile(Path("BESTAND.DAT")), std::string("abcdefgh") + (sentence + 8));
 }
 
 // A file system that takes only part of a write: a small tmpfs where one can be mounted, else a
 // file-size limit (with its signal ignored, so that the write comes back short).
-class ShortWrite : public OnScratchDrive {
+class ShortWrite : public ScratchDrive {
   protected:
     void SetUp() override {
-        OnScratchDrive::SetUp();
+        ScratchDrive::SetUp();
         mounted_ = mount("tmpfs", root.c_str(), "tmpfs", 0, "size=16k") == 0;
         if (!mounted_) {
             getrlimit(RLIMIT_FSIZE, &saved_);
@@ -249,7 +248,7 @@ class ShortWrite : public OnScratchDrive {
             setrlimit(RLIMIT_FSIZE, &saved_);
             signal(SIGXFSZ, previous_);
         }
-        OnScratchDrive::TearDown();
+        ScratchDrive::TearDown();
     }
 
     static constexpr uint16_t recordSize = 100;
@@ -269,7 +268,7 @@ TEST_F(ShortWrite, WithoutAWrittenCountIsError101AndKeepsTheBytesWritten) {
     WriteBlocks(file, data_, records);
     EXPECT_EQ(IoError, 101);
     EXPECT_EQ(file.OpenState, FileState::Open);
-    size_t kept = ReadHostFile(Path("FULL.DAT")).size();
+    size_t kept = ReadFile(Path("FULL.DAT")).value_or("").size();
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, sizeof data_);
 }
@@ -281,7 +280,7 @@ TEST_F(ShortWrite, WithAWrittenCountGivesTheWholeRecordsAndNoError) {
     uint16_t written = 0;
     WriteBlocks(file, data_, records, written);
     EXPECT_EQ(IoError, 0);
-    size_t kept = ReadHostFile(Path("FULL.DAT")).size();
+    size_t kept = ReadFile(Path("FULL.DAT")).value_or("").size();
     EXPECT_EQ(written, kept / recordSize);
     EXPECT_NE(kept % recordSize, 0u) << "a record written in part does not count";
 }
@@ -305,17 +304,17 @@ TEST_F(FileVariableOnDrive, ReportsTheMsDosErrorNumbers) {
     EXPECT_EQ(IoError, 12) << "invalid access code";
     EXPECT_EQ(file.OpenState, FileState::Closed);
 
-    WriteHostFile(Path("OTHER.BIN"), "");
+    WriteFile(Path("OTHER.BIN"), "");
     BindName(file, "DATA.BIN");
     RenameFile(file, "OTHER.BIN");
     EXPECT_EQ(IoError, 5) << "the new name exists";
     EXPECT_STREQ(reinterpret_cast<char*>(file.BoundName), "DATA.BIN");
 
     ScratchDirectory d;
-    host::MapDrive(DriveD, d.Root().c_str());
+    host::MapDrive(DriveD, d.path().c_str());
     RenameFile(file, "D:\\DATA.BIN");
     EXPECT_EQ(IoError, 17) << "not the same device";
-    EXPECT_EQ(ReadHostFile(Path("DATA.BIN")), "0123456789");
+    EXPECT_EQ(ReadFile(Path("DATA.BIN")), "0123456789");
 }
 
 TEST_F(FileVariableOnDrive, FifteenFilesTakeTheLastHandlesAndASixteenthGetsError4) {
@@ -356,8 +355,8 @@ TEST_F(FileVariableOnDrive, RenameAttributesAndEraseActOnTheOpenFileUnderItsBoun
     RenameFile(file, "bestand.txt");
     EXPECT_EQ(IoError, 0);
     EXPECT_STREQ(reinterpret_cast<char*>(file.BoundName), "bestand.txt");
-    EXPECT_FALSE(HostEntryExists(Path("DATA.BIN")));
-    EXPECT_EQ(ReadHostFile(Path("BESTAND.TXT")), "0123456789");
+    EXPECT_FALSE(Exists(Path("DATA.BIN")));
+    EXPECT_EQ(ReadFile(Path("BESTAND.TXT")), "0123456789");
 
     uint16_t attributes = 0;
     ApplyAttributes(file, Hidden);
@@ -368,7 +367,7 @@ TEST_F(FileVariableOnDrive, RenameAttributesAndEraseActOnTheOpenFileUnderItsBoun
 
     EraseFile(file);
     EXPECT_EQ(IoError, 0);
-    EXPECT_FALSE(HostEntryExists(Path("BESTAND.TXT")));
+    EXPECT_FALSE(Exists(Path("BESTAND.TXT")));
 
     EXPECT_EQ(file.OpenState, FileState::Open);
     EXPECT_EQ(file.FileHandle, handle);
@@ -408,7 +407,7 @@ TEST_F(FileVariableOnDrive, ReadOnlyFileIsRefusedForWritingCreatingAndErasingAls
     EraseFile(file);
     EXPECT_EQ(IoError, 5);
     EXPECT_EQ(file.OpenState, FileState::Closed);
-    EXPECT_EQ(ReadHostFile(Path("DATA.BIN")), "0123456789");
+    EXPECT_EQ(ReadFile(Path("DATA.BIN")), "0123456789");
 
     IoError = 0;
     OpenAccessMode = 0;

@@ -8,10 +8,10 @@
 
 namespace {
 
-using HandleTable = OnScratchDrive;
+using HandleTable = ScratchDrive;
 
 TEST_F(HandleTable, GivesOutTheLowestFreeNumberFromFiveOn) {
-    WriteHostFile(Path("A.DAT"), "");
+    WriteFile(Path("A.DAT"), "");
     msdos::Result<uint16_t> a = msdos::OpenFile("A.DAT", 2);
     msdos::Result<uint16_t> b = msdos::CreateFile("B.DAT", 0);
     ASSERT_TRUE(a.Ok() && b.Ok());
@@ -36,7 +36,7 @@ TEST_F(HandleTable, StandardHandlesStayOpenOnTheHostWhenClosed) {
     EXPECT_NE(fcntl(1, F_GETFD), -1) << "the process's standard output";
     EXPECT_EQ(msdos::CreateFile("OUT.DAT", 0).value, 1) << "the number is free for a file";
     ASSERT_TRUE(msdos::WriteHandle(1, "abc", 3).Ok());
-    EXPECT_EQ(ReadHostFile(Path("OUT.DAT")), "abc");
+    EXPECT_EQ(ReadFile(Path("OUT.DAT")), "abc");
 }
 
 // A process started with its standard input or output closed: a file opened then must not take the
@@ -59,7 +59,7 @@ TEST_F(HandleTable, AFileNeverTakesTheDescriptorOfAClosedStandardHandle) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not created, 2: not closed, 3: a standard descriptor open";
-    EXPECT_EQ(ReadHostFile(Path("DATA.DAT")), "");
+    EXPECT_EQ(ReadFile(Path("DATA.DAT")), "");
 }
 
 TEST_F(HandleTable, AuxiliaryAndPrinterTakeEveryByte) {
@@ -71,23 +71,23 @@ TEST_F(HandleTable, AuxiliaryAndPrinterTakeEveryByte) {
 }
 
 TEST_F(HandleTable, WritingThroughAHandleOpenedForReadingIsRefused) {
-    WriteHostFile(Path("A.DAT"), "keep");
+    WriteFile(Path("A.DAT"), "keep");
     msdos::Result<uint16_t> file = msdos::OpenFile("A.DAT", 0);
     ASSERT_TRUE(file.Ok());
     EXPECT_EQ(msdos::WriteHandle(file.value, "x", 1).error, 5);
-    EXPECT_EQ(ReadHostFile(Path("A.DAT")), "keep");
+    EXPECT_EQ(ReadFile(Path("A.DAT")), "keep");
 }
 
 TEST_F(HandleTable, AWriteOfNoBytesEndsTheFileAtThePosition) {
-    WriteHostFile(Path("A.DAT"), "0123456789");
+    WriteFile(Path("A.DAT"), "0123456789");
     msdos::Result<uint16_t> file = msdos::OpenFile("A.DAT", 2);
     ASSERT_TRUE(msdos::WriteHandle(file.value, "ab", 2).Ok());
     ASSERT_TRUE(msdos::WriteHandle(file.value, "", 0).Ok());
-    EXPECT_EQ(ReadHostFile(Path("A.DAT")), "ab");
+    EXPECT_EQ(ReadFile(Path("A.DAT")), "ab");
 }
 
 TEST_F(HandleTable, AccessCodesBeyondTheKnownOnesAreError12) {
-    WriteHostFile(Path("A.DAT"), "");
+    WriteFile(Path("A.DAT"), "");
     for (uint8_t access : {uint8_t{3}, uint8_t{7}, uint8_t{0x08}, uint8_t{0x52}, uint8_t{0x72}})
         EXPECT_EQ(msdos::OpenFile("A.DAT", access).error, 12) << int(access);
     EXPECT_TRUE(msdos::OpenFile("A.DAT", 0x42).Ok()) << "sharing: deny none";
@@ -98,15 +98,15 @@ TEST_F(HandleTable, OpeningOrCreatingADirectoryIsRefused) {
     EXPECT_EQ(msdos::OpenFile("SUB", 0).error, 5);
     EXPECT_EQ(msdos::CreateFile("SUB", 0).error, 5);
     EXPECT_EQ(msdos::DeleteFile("SUB").error, 5);
-    EXPECT_TRUE(IsHostDirectory(Path("SUB")));
+    EXPECT_TRUE(IsDirectory(Path("SUB")));
 }
 
 TEST_F(HandleTable, NewFilesTakeTheirDosNameInCapitals) {
     msdos::Result<uint16_t> file = msdos::CreateFile("c:\\bestandje.data", 0);
     ASSERT_TRUE(file.Ok());
-    EXPECT_TRUE(HostEntryExists(Path("BESTANDJ.DAT")));
+    EXPECT_TRUE(Exists(Path("BESTANDJ.DAT")));
     ASSERT_TRUE(msdos::RenameFile("BESTANDJ.DAT", "nieuw.txt").Ok());
-    EXPECT_TRUE(HostEntryExists(Path("NIEUW.TXT")));
+    EXPECT_TRUE(Exists(Path("NIEUW.TXT")));
 }
 
 } // namespace

@@ -2,14 +2,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/xattr.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dosdiensten/search.h"
-#include "temp_drive.h"
+#include "scratch_drive.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ std::string NameOf(const SearchRecord& record) {
     return std::string(reinterpret_cast<const char*>(record.Name.characters), record.Name.length);
 }
 
-class Search : public TempDrive {
+class Search : public ScratchDrive {
   protected:
     // Every name the search gives, in its order, until the first failed step.
     std::vector<std::string> All(const char* pattern, uint16_t mask) {
@@ -45,13 +44,7 @@ class Search : public TempDrive {
 
 TEST_F(Search, ListsOrdinaryFilesWithSizeTimeAndCountedName) {
     MakeFile("AUTOEXEC.BAT", 1234);
-    struct tm local = {};
-    local.tm_year = 94, local.tm_mon = 2, local.tm_mday = 2, local.tm_hour = 10, local.tm_min = 27,
-    local.tm_sec = 14;
-    local.tm_isdst = -1;
-    time_t when = mktime(&local);
-    struct utimbuf times = {when, when};
-    utime(Path("AUTOEXEC.BAT").c_str(), &times);
+    testfiles::SetLocalModificationTime(Path("AUTOEXEC.BAT"), 1994, 3, 2, 10, 27, 14);
 
     SearchRecord record{};
     FindFirst("*.*", 0, record);
@@ -73,8 +66,8 @@ TEST_F(Search, MaskZeroLeavesOutHiddenSystemAndDirectories) {
     MakeFile("readonly.txt");
     MakeFile(".profile");
     MakeDirectory("SUB");
-    setxattr(Path("hidden.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
-    setxattr(Path("system.sys").c_str(), "user.DOSATTRIB", "0x24", 4, 0);
+    testfiles::SetDosAttributes(Path("hidden.txt"), 0x22);
+    testfiles::SetDosAttributes(Path("system.sys"), 0x24);
     chmod(Path("readonly.txt").c_str(), 0444);
 
     EXPECT_EQ(AllSet("*.*", 0), (std::set<std::string>{"PLAIN.TXT", "READONLY.TXT"}));

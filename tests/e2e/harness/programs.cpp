@@ -22,6 +22,17 @@ std::vector<std::string> Rows(const TerminalSession& session) {
     return rows;
 }
 
+std::optional<StopMessage> ParseStopMessage(const std::string& text) {
+    static const std::regex form("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.");
+    std::smatch match;
+    if (!std::regex_search(text, match, form))
+        return std::nullopt;
+    StopMessage message;
+    message.error = std::stoi(match[1]);
+    message.location = static_cast<uint32_t>(std::stoul(match[2].str() + match[3].str(), nullptr, 16));
+    return message;
+}
+
 bool HaveAddr2line() {
     return access("/usr/bin/addr2line", X_OK) == 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the scenarios of the three programs share: how a program is started on a scratch drive, the
-// rows of its screen, and the source line that a stop location names.
+// rows of its screen, its stop message, and the source line that a stop location names.
 
 #include "harness/terminal_session.h"
 
@@ -17,6 +17,13 @@ namespace e2e {
 RunOptions ProgramIn(const char* program, const std::string& directory);
 
 std::vector<std::string> Rows(const TerminalSession& session); // every row, trailing blanks removed
+
+// The program's stop message, split: "Runtime error NNN at HHHH:LLLL."
+struct StopMessage {
+    int error;
+    uint32_t location;
+};
+std::optional<StopMessage> ParseStopMessage(const std::string& text);
 
 struct SourceLine {
     std::string file;

@@ -152,6 +152,10 @@ TerminalSession::TerminalSession(RunOptions options)
     // The local time of the test and of the program must be the same.
     if (const char* zone = getenv("TZ"))
         environmentTexts.push_back(std::string("TZ=") + zone);
+    // A report ends the program (the build has -fno-sanitize-recover=all) and lands in report.<pid>.
+    const std::string reportPath = reports_ / "report";
+    environmentTexts.push_back("ASAN_OPTIONS=log_path=" + reportPath);
+    environmentTexts.push_back("UBSAN_OPTIONS=log_path=" + reportPath + ":print_stacktrace=1");
     for (auto& [name, value] : options_.environment)
         environmentTexts.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
@@ -249,6 +253,8 @@ TerminalSession::TerminalSession(RunOptions options)
 TerminalSession::~TerminalSession() {
     if (running_)
         Kill();
+    if (std::string reports = SanitizerReports(); !reports.empty())
+        ADD_FAILURE() << "the program under test reported:\n" << reports << Describe();
     if (getenv("E2E_SHOW_SCREENS"))
         printf("%s", Describe().c_str());
     if (master_ >= 0)
@@ -257,6 +263,13 @@ TerminalSession::~TerminalSession() {
         close(slave_);
     auto& sessions = Sessions();
     sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());
+}
+
+std::string TerminalSession::SanitizerReports() const {
+    std::string reports;
+    for (const std::string& name : testfiles::Entries(reports_.path()))
+        reports += testfiles::ReadFile(reports_ / name).value_or("");
+    return reports;
 }
 
 testing::AssertionResult TerminalSession::Started() const {
@@ -278,6 +291,7 @@ bool TerminalSession::Pump(int waitMilliseconds) {
         ssize_t got = read(master_, buffer, sizeof buffer);
         if (got > 0) {
             any = true;
+            bytesRead_ += static_cast<size_t>(got);
             screen_.Feed(std::string_view(buffer, static_cast<size_t>(got)));
             std::string replies = screen_.TakeReplies();
             if (!replies.empty())
@@ -343,22 +357,31 @@ testing::AssertionResult TerminalSession::TimedOut(const std::string& what) {
     return failure;
 }
 
+// Every wait: the program's output read as it comes (unless the wait must leave the terminal full),
+// until the condition holds, the program ends, or the limit runs out.
 testing::AssertionResult TerminalSession::WaitUntil(const std::string& what,
                                                     const std::function<bool()>& condition,
-                                                    std::chrono::milliseconds limit) {
+                                                    std::chrono::milliseconds limit, Output output) {
     if (!startFailure_.empty())
         return Started();
+    const bool reading = output == Output::Read;
     auto deadline = Clock::now() + limit;
     for (;;) {
-        Pump(0);
+        if (reading)
+            Pump(0);
         Reap(false);
         if (condition())
             return testing::AssertionSuccess();
         if (!running_)
-            return testing::AssertionFailure() << "the program ended before " << what << "\n" << Describe();
+            return testing::AssertionFailure()
+                   << "the program ended while the test waited for " << what << "\n"
+                   << Describe();
         if (Clock::now() > deadline)
             return TimedOut(what);
-        Pump(10);
+        if (reading)
+            Pump(10);
+        else
+            PauseBriefly();
     }
 }
 
@@ -371,60 +394,31 @@ testing::AssertionResult TerminalSession::WaitForRow(int row, std::string_view t
 }
 
 testing::AssertionResult TerminalSession::WaitForInputWait(std::chrono::milliseconds limit) {
-    if (!startFailure_.empty())
-        return Started();
-    auto deadline = Clock::now() + limit;
-    bool seenBefore = false;
-    for (;;) {
-        bool came = Pump(0);
-        Reap(false);
-        if (!running_)
-            return testing::AssertionFailure() << "the program ended instead of waiting for input\n"
-                                               << Describe();
-        // Blocked on the terminal twice in a row with nothing written in between: not a passing poll.
-        bool blocked = BlockedReadingTerminal(pid_);
-        if (blocked && seenBefore && !came) {
-            while (Pump(0)) {
-            }
-            return testing::AssertionSuccess();
-        }
-        seenBefore = blocked;
-        if (Clock::now() > deadline)
-            return TimedOut("the program to wait for input");
-        Pump(10);
-    }
+    // Blocked on the terminal twice in a row with nothing written in between: not a passing poll.
+    bool blockedBefore = false;
+    size_t readBefore = bytesRead_;
+    return WaitUntil(
+        "the program to wait for input",
+        [&] {
+            bool blocked = running_ && BlockedReadingTerminal(pid_);
+            bool quiet = bytesRead_ == readBefore;
+            bool waiting = blocked && blockedBefore && quiet;
+            blockedBefore = blocked;
+            readBefore = bytesRead_;
+            return waiting;
+        },
+        limit);
 }
 
 testing::AssertionResult TerminalSession::WaitForBlockedOutput(std::chrono::milliseconds limit) {
-    if (!startFailure_.empty())
-        return Started();
-    auto deadline = Clock::now() + limit;
-    for (;;) {
-        Reap(false);
-        if (!running_)
-            return testing::AssertionFailure() << "the program ended before its output filled the terminal\n"
-                                               << Describe();
-        if (BlockedWriting(pid_))
-            return testing::AssertionSuccess();
-        if (Clock::now() > deadline)
-            return TimedOut("the program to block writing to the full terminal");
-        PauseBriefly();
-    }
+    return WaitUntil(
+        "the program to block writing to the full terminal", [&] { return running_ && BlockedWriting(pid_); },
+        limit, Output::LeaveUnread);
 }
 
 testing::AssertionResult TerminalSession::WaitForExit(std::chrono::milliseconds limit) {
-    if (!startFailure_.empty())
-        return Started();
-    auto deadline = Clock::now() + limit;
-    for (;;) {
-        Pump(0);
-        Reap(false);
-        if (!running_)
-            return testing::AssertionSuccess();
-        if (Clock::now() > deadline)
-            return TimedOut("the program to end");
-        Pump(10);
-    }
+    return WaitUntil(
+        "the program to end", [&] { return !running_; }, limit);
 }
 
 void TerminalSession::Type(std::string_view bytes) {

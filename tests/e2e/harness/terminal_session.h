@@ -3,8 +3,11 @@
 // A real program run in a pseudo-terminal of the test's own, its output read into a Screen. The test
 // types keys, sends signals, waits for conditions and reads the exit status and the terminal's modes.
 // Every wait has a generous limit; a wait that runs out kills the program and reports the screen.
+// What the sanitizers report from the program (in the sanitizer build) goes to files of the session's
+// own, not to the terminal, and fails the test when the session ends.
 
 #include "harness/screen.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -23,8 +26,9 @@ struct RunOptions {
     std::string program;
     std::vector<std::string> arguments; // after the program's own name
     std::string workingDirectory;       // empty: the test's own
-    // Added to a small fixed environment (TERM, PATH, LANG, and TZ when set); nothing else is inherited, so
-    // no DOS_DRIVE_ variable reaches the program unless it is named here.
+    // Added to a small fixed environment (TERM, PATH, LANG, TZ when set, and where the sanitizers write
+    // their reports); nothing else is inherited, so no DOS_DRIVE_ variable reaches the program unless it
+    // is named here.
     std::vector<std::pair<std::string, std::string>> environment;
     int rows = 25;
     int columns = 80;
@@ -38,16 +42,21 @@ class TerminalSession {
     static constexpr std::chrono::milliseconds defaultLimit{20000};
 
     explicit TerminalSession(RunOptions options);
-    ~TerminalSession(); // a program still running is killed and reaped; E2E_SHOW_SCREENS=1 prints the screen
+    // A program still running is killed and reaped; a sanitizer's report fails the test;
+    // E2E_SHOW_SCREENS=1 prints the screen.
+    ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Whether the program could be started at all (fork, pty, exec); the reason otherwise.
     testing::AssertionResult Started() const;
 
-    // Waits, reading the program's output, until the condition holds on the screen.
+    // Whether a wait reads the program's output as it comes, or leaves it unread in the terminal.
+    enum class Output { Read, LeaveUnread };
+    // Waits until the condition holds; every other wait is one of these.
     testing::AssertionResult WaitUntil(const std::string& what, const std::function<bool()>& condition,
-                                       std::chrono::milliseconds limit = defaultLimit);
+                                       std::chrono::milliseconds limit = defaultLimit,
+                                       Output output = Output::Read);
     testing::AssertionResult WaitForRow(int row, std::string_view text,
                                         std::chrono::milliseconds limit = defaultLimit);
     // Waits until the program is blocked reading its terminal, with all its output on the screen.
@@ -81,7 +90,8 @@ class TerminalSession {
     void WriteFromElsewhere(std::string_view bytes);
 
     pid_t Pid() const { return pid_; }
-    std::string Describe() const; // the process's state and the whole screen
+    std::string SanitizerReports() const; // all the program's sanitizers wrote so far; empty: none
+    std::string Describe() const;         // the process's state and the whole screen
 
   private:
     bool Pump(int waitMilliseconds); // reads what is there; false when nothing came
@@ -92,11 +102,13 @@ class TerminalSession {
 
     RunOptions options_;
     Screen screen_;
+    testfiles::ScratchDirectory reports_;
     int master_ = -1;
     int slave_ = -1; // kept open: its modes are readable and nothing written is lost at the end
     pid_t pid_ = -1;
     bool running_ = false;
     int waitStatus_ = 0;
+    size_t bytesRead_ = 0; // from the program, all told
     std::string startFailure_;
     struct termios modesAtStart_ {};
 };

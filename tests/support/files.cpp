@@ -1,21 +1,21 @@
-#include "harness/files.h"
+#include "support/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <string.h>
 
-namespace e2e {
+namespace testfiles {
 
 namespace {
 [[noreturn]] void Fail(const std::string& what) {
@@ -24,8 +24,9 @@ namespace {
 } // namespace
 
 ScratchDirectory::ScratchDirectory() {
+    // /tmp is often a tmpfs without user.* extended attributes; /var/tmp usually keeps them.
     const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dosdiensten-e2e-XXXXXX";
+    std::string pattern = std::string(base && *base ? base : "/var/tmp") + "/dosdiensten-XXXXXX";
     if (!mkdtemp(pattern.data()))
         Fail("mkdtemp " + pattern);
     path_ = pattern;
@@ -141,15 +142,4 @@ std::optional<std::string> DosAttributeText(const std::string& path) {
     return std::string(value, static_cast<size_t>(length));
 }
 
-std::optional<StopMessage> ParseStopMessage(const std::string& text) {
-    static const std::regex form("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.");
-    std::smatch match;
-    if (!std::regex_search(text, match, form))
-        return std::nullopt;
-    StopMessage message;
-    message.error = std::stoi(match[1]);
-    message.location = static_cast<uint32_t>(std::stoul(match[2].str() + match[3].str(), nullptr, 16));
-    return message;
-}
-
-} // namespace e2e
+} // namespace testfiles

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small helpers for the files a scenario sets up on the host and checks afterwards.
+// The scratch directories and host files that every kind of test sets up and checks afterwards: the
+// host tests' drives, the end-to-end scenarios, the DOS machines.
 
 #include <stdint.h>
 #include <sys/types.h>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testfiles {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with all it holds when the object goes.
+// A fresh directory under $TMPDIR (or /var/tmp), removed with all it holds when the object goes.
 class ScratchDirectory {
   public:
     ScratchDirectory();
@@ -45,11 +46,4 @@ void SetLocalModificationTime(const std::string& path, int year, int month, int 
 bool SetDosAttributes(const std::string& path, unsigned attributes);
 std::optional<std::string> DosAttributeText(const std::string& path); // nothing when none is stored
 
-// The program's stop message, split: "Runtime error NNN at HHHH:LLLL."
-struct StopMessage {
-    int error;
-    uint32_t location;
-};
-std::optional<StopMessage> ParseStopMessage(const std::string& text);
-
-} // namespace e2e
+} // namespace testfiles
