@@ -149,16 +149,20 @@ static int Rounds(struct Bench* bench, const struct Programs* programs) {
                         return -1;
                 }
         for (int k = 0; k < kProbes; ++k) {
-            enum Probe p = (enum Probe)((k + r) % kProbes);
-            if (ProbeOnce(programs, p, big, &bench->probe[p][r]) != 0)
-                return -1;
+            if ((k + r) % kProbes == kTestbestand) {
+                if (ProbeOnce(programs, kTestbestand, big, &bench->testbestand[r]) != 0)
+                    return -1;
+                continue;
+            }
+            for (int i = 0; i < bench->shortRuns; ++i)
+                if (ProbeOnce(programs, kTouch, big, &bench->touch[r * bench->shortRuns + i]) != 0)
+                    return -1;
         }
-        for (int i = 0; i < bench->startsPerRound; ++i)
+        for (int i = 0; i < bench->shortRuns; ++i)
             for (int k = 0; k < kStarts; ++k) {
                 enum Start p = (enum Start)((k + i + r) % kStarts);
                 char* const* argv = p == kStartDirlijst ? programs->dirlijst : programs->ls;
-                if (Run(argv, empty, kIntoTerminal, NULL, &bench->start[p][r * bench->startsPerRound + i]) !=
-                    0)
+                if (Run(argv, empty, kIntoTerminal, NULL, &bench->start[p][r * bench->shortRuns + i]) != 0)
                     return -1;
             }
     }
@@ -183,7 +187,7 @@ int main(int argc, char** argv) {
     static struct Programs programs;
     char defaultSizes[] = "1000,10000,100000";
     bench.rounds = 5;
-    bench.startsPerRound = 10;
+    bench.shortRuns = 10;
     bench.directory = "build/bench";
     Sizes(&bench, defaultSizes);
     int check = 0;
@@ -213,7 +217,7 @@ int main(int argc, char** argv) {
                 char quickSizes[] = "100";
                 Sizes(&bench, quickSizes);
                 bench.rounds = 1;
-                bench.startsPerRound = 1;
+                bench.shortRuns = 1;
             } else if (!strcmp(option, "--check")) {
                 check = 1;
             } else {

@@ -4,7 +4,7 @@
 
 #include "measure.h"
 
-enum { kMaxSizes = 8, kMaxRounds = 50, kMaxStarts = 20 };
+enum { kMaxSizes = 8, kMaxRounds = 50, kMaxShortRuns = 20 };
 enum Lister { kDirlijst, kLs, kMinimal, kListers };
 enum Probe { kTestbestand, kTouch, kProbes };
 enum Start { kStartDirlijst, kStartLs, kStarts };
@@ -15,14 +15,15 @@ struct Bench {
     int sizes[kMaxSizes];
     int sizeCount;
     int rounds;
-    int startsPerRound; // start-ups on the empty directory per program and round
+    int shortRuns; // per program and round, of the short ones: touch, the start-ups
     const char* directory;
     char load[32]; // the machine's load average over the last minute, at the start
 
     // What each run measured, per round.
     struct Measured listing[kOutputs][kListers][kMaxSizes][kMaxRounds];
-    struct Measured probe[kProbes][kMaxRounds];
-    struct Measured start[kStarts][kMaxRounds * kMaxStarts];
+    struct Measured testbestand[kMaxRounds];
+    struct Measured touch[kMaxRounds * kMaxShortRuns];          // round by round
+    struct Measured start[kStarts][kMaxRounds * kMaxShortRuns]; // round by round
 };
 
 extern const char* const kListerNames[kListers];

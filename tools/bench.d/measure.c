@@ -26,8 +26,16 @@ static double Now(void) {
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-// In the child: only async-signal-safe calls until the exec.
-static void StartChild(const struct Run* run, int master, int slave, int pipeEnds[2]) {
+static void FailInChild(int report) {
+    int error = errno;
+    ssize_t ignored = write(report, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+// In the child: only async-signal-safe calls until the exec. A step that fails sends its errno through
+// report, which the exec closes.
+static void StartChild(const struct Run* run, int master, int slave, int pipeEnds[2], int report) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, NULL);
@@ -35,7 +43,7 @@ static void StartChild(const struct Run* run, int master, int slave, int pipeEnd
     if (run->output == kIntoTerminal) {
         close(master);
         if (ioctl(slave, TIOCSCTTY, 0) != 0)
-            _exit(126);
+            FailInChild(report);
         dup2(slave, 0);
         dup2(slave, 1);
         dup2(slave, 2);
@@ -44,7 +52,7 @@ static void StartChild(const struct Run* run, int master, int slave, int pipeEnd
     } else {
         int null = open("/dev/null", O_RDONLY);
         if (null < 0)
-            _exit(126);
+            FailInChild(report);
         dup2(null, 0);
         dup2(pipeEnds[1], 1);
         dup2(pipeEnds[1], 2);
@@ -53,9 +61,9 @@ static void StartChild(const struct Run* run, int master, int slave, int pipeEnd
         close(null);
     }
     if (chdir(run->directory) != 0)
-        _exit(126);
+        FailInChild(report);
     execve(run->argv[0], run->argv, run->envp);
-    _exit(127);
+    FailInChild(report);
 }
 
 // Typed once the program has taken the terminal out of its line mode, so that its own mapping of keys
@@ -88,13 +96,24 @@ int Measure(const struct Run* run, struct Measured* measured) {
     fcntl(source, F_SETFD, FD_CLOEXEC);
     fcntl(source, F_SETFL, fcntl(source, F_GETFL) | O_NONBLOCK);
 
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return Failed(run, "pipe");
+
     const double start = Now();
     pid_t child = fork();
-    if (child < 0)
-        return Failed(run, "fork");
+    if (child < 0) {
+        Failed(run, "fork");
+        close(source);
+        close(run->output == kIntoTerminal ? slave : pipeEnds[1]);
+        close(report[0]);
+        close(report[1]);
+        return -1;
+    }
     if (child == 0)
-        StartChild(run, master, slave, pipeEnds);
+        StartChild(run, master, slave, pipeEnds, report[1]);
     close(run->output == kIntoTerminal ? slave : pipeEnds[1]);
+    close(report[1]);
 
     static char buffer[1 << 18];
     const char* typed = run->output == kIntoTerminal ? run->typed : NULL;
@@ -132,6 +151,13 @@ int Measure(const struct Run* run, struct Measured* measured) {
     measured->seconds = Now() - start;
     measured->peakKib = usage.ru_maxrss;
     close(source);
+    int error;
+    const ssize_t failed = read(report[0], &error, sizeof error);
+    close(report[0]);
+    if (failed == sizeof error) {
+        errno = error;
+        return Failed(run, "could not be started");
+    }
     if (!ok)
         return -1;
     if (!WIFEXITED(measured->status) || WEXITSTATUS(measured->status) != 0) {

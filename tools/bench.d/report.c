@@ -1,12 +1,14 @@
 // The benchmark's report: medians of the rounds, each round's ratios, and every speed target with the
 // figure measured and PASS or FAIL.
 #define _GNU_SOURCE
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "bench.h"
 
@@ -19,7 +21,7 @@ static int Ascending(const void* a, const void* b) {
 }
 
 static double Median(const double* values, int count) {
-    double sorted[kMaxRounds * kMaxStarts];
+    double sorted[kMaxRounds * kMaxShortRuns];
     memcpy(sorted, values, (size_t)count * sizeof *values);
     qsort(sorted, (size_t)count, sizeof *sorted, Ascending);
     return count % 2 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
@@ -34,7 +36,7 @@ static double FigureOf(const struct Measured* measured, enum Figure figure) {
 }
 
 static double MedianOf(const struct Measured* runs, int count, enum Figure figure) {
-    double values[kMaxRounds * kMaxStarts];
+    double values[kMaxRounds * kMaxShortRuns];
     for (int i = 0; i < count; ++i)
         values[i] = FigureOf(&runs[i], figure);
     return Median(values, count);
@@ -45,6 +47,18 @@ static double RoundRatios(const struct Measured* a, const struct Measured* b, in
                           double* ratios) {
     for (int r = 0; r < rounds; ++r)
         ratios[r] = FigureOf(&a[r], figure) / FigureOf(&b[r], figure);
+    return Median(ratios, rounds);
+}
+
+// Each round's median of runs made perRound times a round, into medians.
+static void RoundMedians(const struct Measured* runs, int perRound, int rounds, double* medians) {
+    for (int r = 0; r < rounds; ++r)
+        medians[r] = MedianOf(runs + r * perRound, perRound, kSeconds);
+}
+
+static double Ratios(const double* a, const double* b, int rounds, double* ratios) {
+    for (int r = 0; r < rounds; ++r)
+        ratios[r] = a[r] / b[r];
     return Median(ratios, rounds);
 }
 
@@ -91,10 +105,16 @@ static void PrintHeading(const struct Bench* bench) {
         }
     if (info)
         fclose(info);
-    printf("tools/bench, %s: %d round%s after one not counted; Linux %s; %s, load %s at the start\n", when,
-           bench->rounds, bench->rounds == 1 ? "" : "s", system.release, processor, bench->load);
-    printf("files in %s (%s); all programs under LC_ALL=C.UTF-8, ls with --color=never\n", bench->directory,
-           FileSystem(bench->directory));
+    char here[PATH_MAX];
+    const char* directory = bench->directory;
+    const size_t hereLength = getcwd(here, sizeof here) ? strlen(here) : 0;
+    if (hereLength > 0 && !strncmp(directory, here, hereLength) && directory[hereLength] == '/')
+        directory += hereLength + 1;
+    printf("tools/bench, %s: %d round%s after one not counted\n", when, bench->rounds,
+           bench->rounds == 1 ? "" : "s");
+    printf("Linux %s, %s, load %s at the start; files in %s (%s)\n", system.release, processor, bench->load,
+           directory, FileSystem(bench->directory));
+    printf("All programs under LC_ALL=C.UTF-8, ls with --color=never\n");
 }
 
 static void PrintListings(const struct Bench* bench, int output) {
@@ -192,22 +212,29 @@ int Report(const struct Bench* bench) {
     PrintMemoryAndBytes(bench);
 
     const int big = bench->sizeCount - 1, rounds = bench->rounds;
-    const int starts = rounds * bench->startsPerRound;
-    double ratios[kMaxRounds];
-    const double testbestand = MedianOf(bench->probe[kTestbestand], rounds, kSeconds);
-    const double touch = MedianOf(bench->probe[kTouch], rounds, kSeconds);
-    const double probeRatio =
-        RoundRatios(bench->probe[kTestbestand], bench->probe[kTouch], rounds, kSeconds, ratios);
+    const int shortRuns = bench->shortRuns;
+    double testbestand[kMaxRounds], touch[kMaxRounds], probeRatios[kMaxRounds];
+    RoundMedians(bench->testbestand, 1, rounds, testbestand);
+    RoundMedians(bench->touch, shortRuns, rounds, touch);
+    const double probeRatio = Ratios(testbestand, touch, rounds, probeRatios);
     printf("\ntestbestand in the %d files (no TEST.DAT; Enter typed into the pseudo-terminal) %.1f ms,\n",
-           bench->sizes[big], 1e3 * testbestand);
-    printf("touch TEST.DAT there %.1f ms; testbestand/touch:", 1e3 * touch);
-    PrintRatios(probeRatio, ratios, rounds);
-    const double startDirlijst = MedianOf(bench->start[kStartDirlijst], starts, kSeconds);
-    const double startLs = MedianOf(bench->start[kStartLs], starts, kSeconds);
-    printf("\nStart-up in an empty directory, into the pseudo-terminal, median of %d runs: dirlijst %.2f ms,"
-           "\nls -l %.2f ms; dirlijst/ls -l %.2f\n",
-           starts, 1e3 * startDirlijst, 1e3 * startLs, startDirlijst / startLs);
+           bench->sizes[big], 1e3 * Median(testbestand, rounds));
+    printf("touch TEST.DAT there %.2f ms (%d runs a round); testbestand/touch:", 1e3 * Median(touch, rounds),
+           shortRuns);
+    PrintRatios(probeRatio, probeRatios, rounds);
 
+    double startDirlijst[kMaxRounds], startLs[kMaxRounds], startRatios[kMaxRounds];
+    RoundMedians(bench->start[kStartDirlijst], shortRuns, rounds, startDirlijst);
+    RoundMedians(bench->start[kStartLs], shortRuns, rounds, startLs);
+    const double startRatio = Ratios(startDirlijst, startLs, rounds, startRatios);
+    printf("\nStart-up in an empty directory, into the pseudo-terminal, %d runs each a round: dirlijst %.2f "
+           "ms,\n"
+           "ls -l %.2f ms; dirlijst/ls -l:",
+           shortRuns, 1e3 * Median(startDirlijst, rounds), 1e3 * Median(startLs, rounds));
+    PrintRatios(startRatio, startRatios, rounds);
+    printf("\n");
+
+    double ratios[kMaxRounds];
     const struct Target targets[] = {
         {"dirlijst / ls -l, time",
          RoundRatios(bench->listing[kIntoTerminal][kDirlijst][big], bench->listing[kIntoTerminal][kLs][big],
@@ -225,7 +252,7 @@ int Report(const struct Bench* bench) {
         {"dirlijst, bytes per listed file",
          MedianOf(bench->listing[kIntoTerminal][kDirlijst][big], rounds, kBytes) / bench->sizes[big], 51},
         {"testbestand / touch TEST.DAT, time", probeRatio, 10},
-        {"dirlijst / ls -l, start-up time", startDirlijst / startLs, 1.0},
+        {"dirlijst / ls -l, start-up time", startRatio, 1.0},
     };
     return PrintTargets(bench, targets, (int)(sizeof targets / sizeof *targets));
 }
