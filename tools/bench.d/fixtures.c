@@ -16,8 +16,7 @@ static int Failed(const char* path, const char* what) {
     return -1;
 }
 
-// Every entry of a directory of files removed.
-static int Empty(const char* path) {
+int MakeEmpty(const char* path) {
     if (mkdir(path, 0755) == 0)
         return 0;
     if (errno != EEXIST)
@@ -41,7 +40,7 @@ int MakeListing(const char* path, int files) {
     snprintf(marker, sizeof marker, "%s.made", path);
     if (access(marker, F_OK) == 0)
         return 0;
-    if (Empty(path) != 0)
+    if (MakeEmpty(path) != 0)
         return -1;
     int directory = open(path, O_RDONLY | O_DIRECTORY);
     if (directory < 0)
@@ -65,8 +64,4 @@ int MakeListing(const char* path, int files) {
         return Failed(marker, "create");
     close(made);
     return 0;
-}
-
-int MakeEmpty(const char* path) {
-    return Empty(path);
 }

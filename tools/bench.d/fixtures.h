@@ -6,7 +6,7 @@
 // before is used again. 0 when it is there, else -1 with the reason on standard error.
 int MakeListing(const char* path, int files);
 
-// An empty directory.
+// An empty directory: made, or emptied of the files it holds.
 int MakeEmpty(const char* path);
 
 #endif
