@@ -1,0 +1,34 @@
+// What the benchmark measures and what it found: shared by the rounds and the report.
+#ifndef BENCH_BENCH_H
+#define BENCH_BENCH_H
+
+#include "measure.h"
+
+enum { kMaxSizes = 8, kMaxRounds = 50, kMaxShortRuns = 20 };
+enum Lister { kDirlijst, kLs, kMinimal, kListers };
+enum Probe { kTestbestand, kTouch, kProbes };
+enum Start { kStartDirlijst, kStartLs, kStarts };
+enum { kOutputs = 2 }; // kIntoTerminal, kNoTerminal
+
+struct Bench {
+    // What to run.
+    int sizes[kMaxSizes];
+    int sizeCount;
+    int rounds;
+    int shortRuns; // per program and round, of the short ones: touch, the start-ups
+    const char* directory;
+    char load[32]; // the machine's load average over the last minute, at the start
+
+    // What each run measured, per round.
+    struct Measured listing[kOutputs][kListers][kMaxSizes][kMaxRounds];
+    struct Measured testbestand[kMaxRounds];
+    struct Measured touch[kMaxRounds * kMaxShortRuns];          // round by round
+    struct Measured start[kStarts][kMaxRounds * kMaxShortRuns]; // round by round
+};
+
+extern const char* const kListerNames[kListers];
+
+// The tables, the ratios and the speed targets with PASS or FAIL; the number of targets failed.
+int Report(const struct Bench* bench);
+
+#endif
