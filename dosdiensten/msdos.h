@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/dos_numbers.h"
+
 // A code address of the program, as the stop message shows it: segment and offset.
 struct CodeLocation {
     uint16_t segment;
@@ -16,13 +18,13 @@ namespace msdos {
 
 struct [[nodiscard]] Status {
     uint16_t error;
-    constexpr bool Ok() const { return error == 0; }
+    constexpr bool Ok() const { return error == kNoError; }
 };
 
 template <class T> struct [[nodiscard]] Result {
     T value;
     uint16_t error;
-    constexpr bool Ok() const { return error == 0; }
+    constexpr bool Ok() const { return error == kNoError; }
 };
 
 // The four words of function 36h; sectorsPerCluster is 0xFFFF for an invalid drive.
