@@ -78,7 +78,8 @@ constexpr uint16_t kFileNotBound = 102;   // a file variable that no name was ev
 constexpr uint16_t kFileNotOpen = 103;
 constexpr uint16_t kNotOpenForInput = 104;
 constexpr uint16_t kNotOpenForOutput = 105;
-// The critical errors, 150 plus the device code (0-12) that the handler of interrupt 24h is given:
+// The critical errors: 150 plus the device code (0-12) that the handler of interrupt 24h is given.
+constexpr uint16_t kFirstCriticalError = 150;
 constexpr uint16_t kWriteProtected = 150;
 constexpr uint16_t kUnknownUnit = 151;
 constexpr uint16_t kDriveNotReady = 152;
@@ -91,18 +92,15 @@ constexpr uint16_t kSectorNotFound = 158;
 constexpr uint16_t kOutOfPaper = 159;
 constexpr uint16_t kWriteFault = 160;
 constexpr uint16_t kReadFault = 161;
-constexpr uint16_t kHardwareFailure = 162; // device code 12, "general failure"
+constexpr uint16_t kHardwareFailure = 162; // device code 12, the general failure of a device
 // A function below 39h has no error numbers: a critical error fails it with FFFFh instead.
 constexpr uint16_t kCriticalFailure = 0xFFFF;
-constexpr uint8_t kFirstFunctionWithErrorNumbers = 0x39;
+constexpr bool HasErrorNumbers(uint8_t ah) {
+    return ah >= 0x39;
+}
 // The stops of the run that are no failed operation:
 constexpr uint16_t kDivisionByZero = 200;
 constexpr uint16_t kStackOverflow = 202;
-
-// The number a critical error gives the call of function AH that met it.
-constexpr uint16_t CriticalErrorOf(uint16_t criticalError, uint8_t ah) {
-    return ah < kFirstFunctionWithErrorNumbers ? kCriticalFailure : criticalError;
-}
 
 // 36h's sectors per cluster for an invalid drive.
 constexpr uint16_t kInvalidDriveSectors = 0xFFFF;
