@@ -14,13 +14,13 @@ Result<uint16_t> GetAttributes(const char* name) {
     if (uint16_t error = host::ResolvePath(name, resolved))
         return {0, error};
     if (!resolved.exists)
-        return {0, 2};
+        return {0, kFileNotFound};
     struct stat status;
     if (stat(resolved.hostPath, &status) != 0)
-        return {0, host::DosErrorFromHost(errno, 0x43, host::Missing::File)};
+        return {0, host::DosErrorFromHost(errno, kGetAttributes, host::Missing::File)};
     if (resolved.isRoot)
-        return {0x10, 0};
-    return {host::ReadDosAttributes(resolved.hostPath, status.st_mode), 0};
+        return {Directory, kNoError};
+    return {host::ReadDosAttributes(resolved.hostPath, status.st_mode), kNoError};
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
@@ -28,10 +28,11 @@ Status SetAttributes(const char* name, uint16_t attributes) {
     if (uint16_t error = host::ResolvePath(name, resolved))
         return {error};
     if (!resolved.exists)
-        return {2};
+        return {kFileNotFound};
     // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
-    if ((attributes & ~0x27u) != 0 || resolved.isRoot)
-        return {5};
+    constexpr uint16_t kSettable = ReadOnly | Hidden | SystemFile | Archive;
+    if ((attributes & ~kSettable) != 0 || resolved.isRoot)
+        return {kAccessDenied};
     return {host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes))};
 }
 

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/dos_error.h"
 
 namespace host {
@@ -16,7 +17,6 @@ namespace host {
 namespace {
 
 constexpr const char* kAttributeName = "user.DOSATTRIB";
-constexpr uint8_t kDosBits = 0x3F;
 
 bool NameBeginsWithDot(const char* hostPath) {
     const char* slash = strrchr(hostPath, '/');
@@ -46,7 +46,7 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
     }
     if (digits == 0)
         return false;
-    attributes = static_cast<uint8_t>(bits & kDosBits);
+    attributes = static_cast<uint8_t>(bits & msdos::kAttributeBits);
     return true;
 }
 
@@ -74,32 +74,32 @@ uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode) {
     }
     uint8_t attributes;
     if (length > 0 && ParseDosAttributeText(bytes, static_cast<size_t>(length), attributes)) {
-        attributes = static_cast<uint8_t>(attributes & ~0x10);
-        return directory ? static_cast<uint8_t>(attributes | 0x10) : attributes;
+        attributes = static_cast<uint8_t>(attributes & ~Directory);
+        return directory ? static_cast<uint8_t>(attributes | Directory) : attributes;
     }
     attributes = 0;
     if (directory)
-        attributes |= 0x10;
+        attributes |= Directory;
     if ((mode & S_IWUSR) == 0)
-        attributes |= 0x01;
+        attributes |= ReadOnly;
     if (NameBeginsWithDot(hostPath))
-        attributes |= 0x02;
+        attributes |= Hidden;
     if (S_ISREG(mode))
-        attributes |= 0x20;
+        attributes |= Archive;
     return attributes;
 }
 
 uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
     struct stat status;
     if (stat(hostPath, &status) != 0)
-        return DosErrorFromHost(errno, 0x43, Missing::File);
+        return DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File);
     bool directory = S_ISDIR(status.st_mode);
-    attributes = static_cast<uint8_t>(attributes & kDosBits & ~0x10);
+    attributes = static_cast<uint8_t>(attributes & msdos::kAttributeBits & ~Directory);
     if (directory)
-        attributes |= 0x10;
+        attributes |= Directory;
     // A directory keeps its write bit: a read-only DOS directory still takes new entries.
     const mode_t mode = status.st_mode & 07777;
-    const mode_t wanted = directory ? mode : (attributes & 0x01) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    const mode_t wanted = directory ? mode : (attributes & ReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
     // An owner other than root may set a user attribute only on an entry it may write: a read-only
     // one lends its write bit for the while.
     mode_t current = mode;
@@ -111,10 +111,10 @@ uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
         const int error = errno;
         if (current != mode)
             chmod(hostPath, mode);
-        return DosErrorFromHost(error, 0x43, Missing::File);
+        return DosErrorFromHost(error, msdos::kSetAttributes, Missing::File);
     }
     if (wanted != current && chmod(hostPath, wanted) != 0)
-        return DosErrorFromHost(errno, 0x43, Missing::File);
+        return DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File);
     return 0;
 }
 

@@ -13,10 +13,10 @@ Status MakeDirectory(const char* path) {
     if (uint16_t error = host::ResolvePath(path, directory))
         return {error};
     if (directory.exists || directory.isRoot)
-        return {5};
+        return {kAccessDenied};
     if (mkdir(directory.hostPath, 0777) != 0)
-        return {host::DosErrorFromHost(errno, 0x39, host::Missing::Path)};
-    return {0};
+        return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
+    return {kNoError};
 }
 
 } // namespace msdos

@@ -17,14 +17,14 @@ Status RemoveDirectory(const char* path) {
         return {error};
     struct stat entry;
     if (!directory.exists || stat(directory.hostPath, &entry) != 0 || !S_ISDIR(entry.st_mode))
-        return {3};
+        return {kPathNotFound};
     if (host::IsCurrentDirectoryOfAnyDrive(directory.hostPath))
-        return {16};
+        return {kIsCurrentDirectory};
     if (directory.isRoot || (host::ReadDosAttributes(directory.hostPath) & ReadOnly) != 0)
-        return {5};
+        return {kAccessDenied};
     if (rmdir(directory.hostPath) != 0)
-        return {host::DosErrorFromHost(errno, 0x3A, host::Missing::Path)};
-    return {0};
+        return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
+    return {kNoError};
 }
 
 } // namespace msdos

@@ -29,7 +29,7 @@ namespace msdos {
 
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
 DriveFigures GetDriveFigures(uint8_t drive) {
-    constexpr DriveFigures invalid = {0xFFFF, 0, 0, 0};
+    constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
     uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
     if (letter >= 26)
         return invalid;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/host_names.h"
 
 namespace host {
@@ -152,13 +153,13 @@ bool DriveExists(uint8_t drive) {
 
 uint16_t DriveRoot(uint8_t drive, const char*& hostRoot) {
     if (!DriveExists(drive))
-        return 15;
+        return msdos::kInvalidDrive;
     const Drive& entry = Ready().drives[drive];
     struct stat status;
     if (stat(entry.root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return 152;
+        return msdos::kDriveNotReady;
     hostRoot = entry.root.c_str();
-    return 0;
+    return msdos::kNoError;
 }
 
 uint8_t CurrentDriveNumber() {

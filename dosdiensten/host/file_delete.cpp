@@ -16,15 +16,15 @@ Status DeleteFile(const char* name) {
     if (uint16_t error = host::ResolvePath(name, file))
         return {error};
     if (!file.exists)
-        return {2};
+        return {kFileNotFound};
     struct stat entry;
     if (file.isRoot || (stat(file.hostPath, &entry) == 0 && S_ISDIR(entry.st_mode)))
-        return {5};
+        return {kAccessDenied};
     if ((host::ReadDosAttributes(file.hostPath) & ReadOnly) != 0)
-        return {5};
+        return {kAccessDenied};
     if (unlink(file.hostPath) != 0)
-        return {host::DosErrorFromHost(errno, 0x41, host::Missing::File)};
-    return {0};
+        return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
+    return {kNoError};
 }
 
 } // namespace msdos

@@ -14,24 +14,25 @@ Status RenameFile(const char* from, const char* to) {
     if (uint16_t error = host::ResolvePath(from, source))
         return {error};
     if (!source.exists)
-        return {2};
+        return {kFileNotFound};
     if (source.isRoot)
-        return {5};
+        return {kAccessDenied};
     host::ResolvedPath target;
     if (uint16_t error = host::ResolvePath(to, target))
         return {error};
     if (target.drive != source.drive)
-        return {17};
+        return {kNotSameDevice};
     if (target.exists || target.isRoot)
-        return {5};
+        return {kAccessDenied};
     // No replacing, even of an entry that appears between the look and the renaming.
     // A file system that cannot promise that still gets the plain renaming after the look above.
     int renamed = renameat2(AT_FDCWD, source.hostPath, AT_FDCWD, target.hostPath, RENAME_NOREPLACE);
     if (renamed != 0 && errno == EINVAL)
         renamed = rename(source.hostPath, target.hostPath);
     if (renamed != 0)
-        return {errno == EEXIST ? uint16_t{5} : host::DosErrorFromHost(errno, 0x56, host::Missing::File)};
-    return {0};
+        return {errno == EEXIST ? kAccessDenied
+                                : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
+    return {kNoError};
 }
 
 } // namespace msdos

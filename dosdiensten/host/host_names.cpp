@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/cp437.h"
 #include "dosdiensten/host/dos_error.h"
 
@@ -145,7 +146,7 @@ uint16_t ReadDirectoryNames(const std::string& hostDirectory, std::vector<NamedE
     entries.clear();
     DIR* directory = opendir(hostDirectory.c_str());
     if (directory == nullptr)
-        return DosErrorFromHost(errno, 0x4E, Missing::Path);
+        return DosErrorFromHost(errno, msdos::kFindFirst, Missing::Path);
     errno = 0;
     while (dirent* entry = readdir(directory)) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
@@ -155,9 +156,9 @@ uint16_t ReadDirectoryNames(const std::string& hostDirectory, std::vector<NamedE
     int error = errno;
     closedir(directory);
     if (error != 0)
-        return DosErrorFromHost(error, 0x4E, Missing::Path);
+        return DosErrorFromHost(error, msdos::kFindFirst, Missing::Path);
     AssignDosNames(entries);
-    return 0;
+    return msdos::kNoError;
 }
 
 uint16_t FindHostEntry(const std::string& hostDirectory, const DosName& name, std::string& hostName,
@@ -171,7 +172,7 @@ uint16_t FindHostEntry(const std::string& hostDirectory, const DosName& name, st
     if (lstat(JoinHostPath(hostDirectory, exact).c_str(), &status) == 0) {
         hostName = exact;
         found = true;
-        return 0;
+        return msdos::kNoError;
     }
     std::vector<NamedEntry> entries;
     if (uint16_t error = ReadDirectoryNames(hostDirectory, entries))
@@ -180,11 +181,11 @@ uint16_t FindHostEntry(const std::string& hostDirectory, const DosName& name, st
         if (entry.dosName == name) {
             hostName = std::move(entry.hostName);
             found = true;
-            return 0;
+            return msdos::kNoError;
         }
     }
     found = false;
-    return 0;
+    return msdos::kNoError;
 }
 
 uint16_t DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName, DosName& name) {
@@ -194,10 +195,10 @@ uint16_t DosNameOfHostEntry(const std::string& hostDirectory, const std::string&
     for (const NamedEntry& entry : entries) {
         if (entry.hostName == hostName) {
             name = entry.dosName;
-            return 0;
+            return msdos::kNoError;
         }
     }
-    return 3;
+    return msdos::kPathNotFound;
 }
 
 } // namespace host

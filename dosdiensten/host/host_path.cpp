@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/dos_names.h"
 #include "dosdiensten/host/host_names.h"
 #include "dosdiensten/host/path_walk.h"
@@ -13,11 +14,11 @@ namespace {
 
 uint16_t Deliver(const std::string& hostPath, bool exists, bool isRoot, ResolvedPath& out) {
     if (hostPath.size() >= sizeof out.hostPath)
-        return 3;
+        return msdos::kPathNotFound;
     memcpy(out.hostPath, hostPath.c_str(), hostPath.size() + 1);
     out.exists = exists;
     out.isRoot = isRoot;
-    return 0;
+    return msdos::kNoError;
 }
 
 } // namespace

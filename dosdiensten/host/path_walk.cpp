@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/dos_names.h"
 #include "dosdiensten/host/drives.h"
 #include "dosdiensten/host/host_names.h"
@@ -31,17 +32,17 @@ std::string PathWalk::HostDirectory() const {
 uint16_t FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length, DosName& name,
                     std::string& hostName, bool& found) {
     if (!FormDosName(text, length, false, name))
-        return 3;
+        return msdos::kPathNotFound;
     return FindHostEntry(walk.HostDirectory(), name, hostName, found);
 }
 
 uint16_t EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
     if (length == 1 && text[0] == '.')
-        return 0;
+        return msdos::kNoError;
     if (length == 2 && text[0] == '.' && text[1] == '.') {
         PopComponent(walk.hostBelowRoot, '/');
         PopComponent(walk.dosBelowRoot, '\\');
-        return 0;
+        return msdos::kNoError;
     }
     DosName name;
     std::string hostName;
@@ -51,12 +52,12 @@ uint16_t EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
     struct stat status;
     if (!found || stat(JoinHostPath(walk.HostDirectory(), hostName).c_str(), &status) != 0 ||
         !S_ISDIR(status.st_mode))
-        return 3;
+        return msdos::kPathNotFound;
     char dosText[13];
     DosNameText(name, dosText);
     PushComponent(walk.hostBelowRoot, hostName, '/');
     PushComponent(walk.dosBelowRoot, dosText, '\\');
-    return 0;
+    return msdos::kNoError;
 }
 
 uint16_t WalkToLast(const char* dosPath, PathWalk& walk) {
@@ -85,10 +86,10 @@ uint16_t WalkToLast(const char* dosPath, PathWalk& walk) {
         if (*end == 0) {
             walk.last = path;
             walk.lastLength = static_cast<size_t>(end - path);
-            return 0;
+            return msdos::kNoError;
         }
         if (end == path)
-            return 3; // an empty name between two backslashes
+            return msdos::kPathNotFound; // an empty name between two backslashes
         if (uint16_t error = EnterComponent(walk, path, static_cast<size_t>(end - path)))
             return error;
         path = end + 1;

@@ -118,7 +118,7 @@ uint16_t Step(uint8_t* block, uint16_t nothingFound) {
                       static_cast<uint32_t>(block[kStateSerial + 1]) << 8 |
                       static_cast<uint32_t>(block[kStateSerial + 2]) << 16;
     if (slot >= kSlotCount || serial == 0 || table.slots[slot].serial != serial)
-        return 18;
+        return msdos::kNoMoreFiles;
     Listing& listing = table.slots[slot];
     listing.lastUse = ++table.clock;
     host::DosName pattern;
@@ -137,14 +137,14 @@ uint16_t Step(uint8_t* block, uint16_t nothingFound) {
             name.fields[0] = '.';
             if (at == 1)
                 name.fields[1] = '.';
-            if (!host::MatchesPattern(pattern, name) || !host::PassesMask(0x10, mask))
+            if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
                 continue;
             const std::string& directory = at == 0 ? listing.hostDirectory : listing.hostParent;
             if (stat(directory.c_str(), &status) != 0)
                 continue;
             Put32(block + kStatePosition, position);
-            WriteEntry(block, 0x10, status, at == 0 ? "." : "..");
-            return 0;
+            WriteEntry(block, Directory, status, at == 0 ? "." : "..");
+            return msdos::kNoError;
         }
         const host::NamedEntry& entry = listing.entries[at - dotCount];
         if (!host::MatchesPattern(pattern, entry.dosName))
@@ -160,7 +160,7 @@ uint16_t Step(uint8_t* block, uint16_t nothingFound) {
         host::DosNameText(entry.dosName, name);
         Put32(block + kStatePosition, position);
         WriteEntry(block, attributes, status, name);
-        return 0;
+        return msdos::kNoError;
     }
     // The listing stays until its slot is taken again: a copy of the record, further back in the
     // same listing, still goes on from its own position.
@@ -179,12 +179,12 @@ void SetTransferArea(void* area) {
 Status FindFirst(const char* pattern, uint16_t attributes) {
     host::PathWalk walk;
     if (uint16_t error = host::WalkToLast(pattern, walk))
-        return {error == 15 ? static_cast<uint16_t>(3) : error};
+        return {error == kInvalidDrive ? kPathNotFound : error};
     if (walk.lastLength == 0)
-        return {3};
+        return {kPathNotFound};
     host::DosName name;
     if (!host::FormDosName(walk.last, walk.lastLength, true, name))
-        return {2};
+        return {kFileNotFound};
 
     SearchTable& table = Table();
     uint8_t slot = TakeSlot();
@@ -213,11 +213,11 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     block[kStateSerial + 1] = static_cast<uint8_t>(listing.serial >> 8);
     block[kStateSerial + 2] = static_cast<uint8_t>(listing.serial >> 16);
     Put32(block + kStatePosition, 0);
-    return {Step(block, host::HasWildcards(name) ? static_cast<uint16_t>(18) : static_cast<uint16_t>(2))};
+    return {Step(block, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound)};
 }
 
 Status FindNext() {
-    return {Step(Area(), 18)};
+    return {Step(Area(), kNoMoreFiles)};
 }
 
 } // namespace msdos
