@@ -27,7 +27,7 @@ template <class T> struct [[nodiscard]] Result {
     constexpr bool Ok() const { return error == kNoError; }
 };
 
-// The four words of function 36h; sectorsPerCluster is 0xFFFF for an invalid drive.
+// The four words of function 36h; sectorsPerCluster is kInvalidDriveSectors for an invalid drive.
 struct DriveFigures {
     uint16_t sectorsPerCluster;
     uint16_t freeClusters;
