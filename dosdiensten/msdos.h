@@ -54,7 +54,7 @@ Result<uint16_t> GetAttributes(const char* name);                               
 Status SetAttributes(const char* name, uint16_t attributes);                     // 4301h
 Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]);                // 47h, 0 = current, 1 = A:
 [[noreturn]] void Terminate(uint8_t returnCode);                                 // 4Ch
-Status FindFirst(const char* pattern, uint16_t attributes); // 4Eh, result block at the transfer area
+Status FindFirst(const char* pattern, uint16_t attributes); // 4Eh, a SearchRecord at the transfer area
 Status FindNext();                                          // 4Fh
 Status RenameFile(const char* from, const char* to);        // 56h
 
