@@ -10,9 +10,10 @@
 namespace msdos {
 
 Result<uint16_t> GetAttributes(const char* name) {
-    host::ResolvedPath resolved;
-    if (uint16_t error = host::ResolvePath(name, resolved))
-        return {0, error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& resolved = resolvedFile.value;
     if (!resolved.exists)
         return {0, kFileNotFound};
     struct stat status;
@@ -24,16 +25,17 @@ Result<uint16_t> GetAttributes(const char* name) {
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
-    host::ResolvedPath resolved;
-    if (uint16_t error = host::ResolvePath(name, resolved))
-        return {error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {resolvedFile.error};
+    const host::ResolvedPath& resolved = resolvedFile.value;
     if (!resolved.exists)
         return {kFileNotFound};
     // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
     constexpr uint16_t kSettable = ReadOnly | Hidden | SystemFile | Archive;
     if ((attributes & ~kSettable) != 0 || resolved.isRoot)
         return {kAccessDenied};
-    return {host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes))};
+    return host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes));
 }
 
 } // namespace msdos

@@ -9,7 +9,6 @@
 
 #include <vector>
 
-#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/dos_error.h"
 
 namespace host {
@@ -89,10 +88,10 @@ uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode) {
     return attributes;
 }
 
-uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
+msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes) {
     struct stat status;
     if (stat(hostPath, &status) != 0)
-        return DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File);
+        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
     bool directory = S_ISDIR(status.st_mode);
     attributes = static_cast<uint8_t>(attributes & msdos::kAttributeBits & ~Directory);
     if (directory)
@@ -111,11 +110,11 @@ uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
         const int error = errno;
         if (current != mode)
             chmod(hostPath, mode);
-        return DosErrorFromHost(error, msdos::kSetAttributes, Missing::File);
+        return {DosErrorFromHost(error, msdos::kSetAttributes, Missing::File)};
     }
     if (wanted != current && chmod(hostPath, wanted) != 0)
-        return DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File);
-    return 0;
+        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+    return {msdos::kNoError};
 }
 
 } // namespace host

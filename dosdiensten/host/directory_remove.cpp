@@ -12,9 +12,10 @@
 namespace msdos {
 
 Status RemoveDirectory(const char* path) {
-    host::ResolvedPath directory;
-    if (uint16_t error = host::ResolvePath(path, directory))
-        return {error};
+    Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
+    if (!resolvedDirectory.Ok())
+        return {resolvedDirectory.error};
+    const host::ResolvedPath& directory = resolvedDirectory.value;
     struct stat entry;
     if (!directory.exists || stat(directory.hostPath, &entry) != 0 || !S_ISDIR(entry.st_mode))
         return {kPathNotFound};

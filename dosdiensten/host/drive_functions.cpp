@@ -16,15 +16,16 @@ uint8_t CurrentDrive() {
 }
 
 Status ChangeDirectory(const char* path) {
-    host::PathWalk walk;
-    if (uint16_t error = host::WalkToLast(path, walk))
-        return {error};
+    Result<host::PathWalk> walked = host::WalkToLast(path);
+    if (!walked.Ok())
+        return {walked.error};
+    host::PathWalk& walk = walked.value;
     const char* afterDrive = path[0] != 0 && path[1] == ':' ? path + 2 : path;
     if (afterDrive[0] == 0)
         return {kPathNotFound};
     if (walk.lastLength > 0)
-        if (uint16_t error = host::EnterComponent(walk, walk.last, walk.lastLength))
-            return {error};
+        if (Status entered = host::EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
+            return entered;
     if (walk.dosBelowRoot.size() > 63)
         return {kPathNotFound};
     host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str());

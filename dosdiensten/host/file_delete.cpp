@@ -12,9 +12,10 @@ namespace msdos {
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 Status DeleteFile(const char* name) {
-    host::ResolvedPath file;
-    if (uint16_t error = host::ResolvePath(name, file))
-        return {error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
     if (!file.exists)
         return {kFileNotFound};
     struct stat entry;

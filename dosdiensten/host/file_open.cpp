@@ -42,19 +42,20 @@ msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access
 namespace msdos {
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
-    host::ResolvedPath file;
-    if (uint16_t error = host::ResolvePath(name, file))
-        return {0, error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
     if (file.exists && (file.isRoot || IsDirectory(file.hostPath) || IsReadOnly(file.hostPath)))
         return {0, kAccessDenied};
     Result<uint16_t> created =
         OpenHost(file.hostPath, O_RDWR | O_CREAT | O_TRUNC, kReadWriteAccess, kCreateFile);
     if (created.Ok() && !file.exists && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
-        if (uint16_t error =
-                host::WriteDosAttributes(file.hostPath, static_cast<uint8_t>(attributes | Archive))) {
+        Status written = host::WriteDosAttributes(file.hostPath, static_cast<uint8_t>(attributes | Archive));
+        if (!written.Ok()) {
             (void)CloseHandle(created.value);
             unlink(file.hostPath);
-            return {0, error};
+            return {0, written.error};
         }
     }
     return created;
@@ -66,9 +67,10 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     uint8_t sharing = (access >> 4) & 0x07;
     if (mode > kReadWriteAccess || (access & 0x08) != 0 || sharing > 4)
         return {0, kInvalidAccessCode};
-    host::ResolvedPath file;
-    if (uint16_t error = host::ResolvePath(name, file))
-        return {0, error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
     if (!file.exists)
         return {0, kFileNotFound};
     if (file.isRoot || IsDirectory(file.hostPath))

@@ -10,16 +10,18 @@ namespace msdos {
 
 // An open file keeps its handle under the new name.
 Status RenameFile(const char* from, const char* to) {
-    host::ResolvedPath source;
-    if (uint16_t error = host::ResolvePath(from, source))
-        return {error};
+    Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
+    if (!resolvedSource.Ok())
+        return {resolvedSource.error};
+    const host::ResolvedPath& source = resolvedSource.value;
     if (!source.exists)
         return {kFileNotFound};
     if (source.isRoot)
         return {kAccessDenied};
-    host::ResolvedPath target;
-    if (uint16_t error = host::ResolvePath(to, target))
-        return {error};
+    Result<host::ResolvedPath> resolvedTarget = host::ResolvePath(to);
+    if (!resolvedTarget.Ok())
+        return {resolvedTarget.error};
+    const host::ResolvedPath& target = resolvedTarget.value;
     if (target.drive != source.drive)
         return {kNotSameDevice};
     if (target.exists || target.isRoot)

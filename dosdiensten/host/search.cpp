@@ -101,14 +101,14 @@ void WriteEntry(SearchRecord& record, uint8_t attributes, const struct stat& sta
     memcpy(text, name, strlen(name));
 }
 
-// Goes on from the position in the state; 0 with the entry written, or the error of running out.
-uint16_t Step(SearchRecord& record, uint16_t nothingFound) {
+// Goes on from the position in the state: the entry written, or the error of running out.
+msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
     SearchTable& table = Table();
     SearchState state = StateOf(record);
     uint8_t slot = static_cast<uint8_t>(state.listing);
     uint32_t serial = state.listing >> 8;
     if (slot >= kSlotCount || serial == 0 || table.slots[slot].serial != serial)
-        return msdos::kNoMoreFiles;
+        return {msdos::kNoMoreFiles};
     Listing& listing = table.slots[slot];
     listing.lastUse = ++table.clock;
     host::DosName pattern;
@@ -135,7 +135,7 @@ uint16_t Step(SearchRecord& record, uint16_t nothingFound) {
             state.position = position;
             KeepState(record, state);
             WriteEntry(record, Directory, status, at == 0 ? "." : "..");
-            return msdos::kNoError;
+            return {msdos::kNoError};
         }
         const host::NamedEntry& entry = listing.entries[at - dotCount];
         if (!host::MatchesPattern(pattern, entry.dosName))
@@ -152,13 +152,13 @@ uint16_t Step(SearchRecord& record, uint16_t nothingFound) {
         state.position = position;
         KeepState(record, state);
         WriteEntry(record, attributes, status, name);
-        return msdos::kNoError;
+        return {msdos::kNoError};
     }
     // The listing stays until its slot is taken again: a copy of the record, further back in the
     // same listing, still goes on from its own position.
     state.position = position;
     KeepState(record, state);
-    return nothingFound;
+    return {nothingFound};
 }
 
 } // namespace
@@ -170,9 +170,10 @@ void SetTransferArea(void* area) {
 }
 
 Status FindFirst(const char* pattern, uint16_t attributes) {
-    host::PathWalk walk;
-    if (uint16_t error = host::WalkToLast(pattern, walk))
-        return {error == kInvalidDrive ? kPathNotFound : error};
+    Result<host::PathWalk> walked = host::WalkToLast(pattern);
+    if (!walked.Ok())
+        return {walked.error == kInvalidDrive ? kPathNotFound : walked.error};
+    const host::PathWalk& walk = walked.value;
     if (walk.lastLength == 0)
         return {kPathNotFound};
     host::DosName name;
@@ -187,11 +188,15 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     listing.dots = !walk.hostBelowRoot.empty();
     if (listing.dots) {
         host::PathWalk parent = walk;
-        host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2);
+        if (Status entered = host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2);
+            !entered.Ok())
+            return entered;
         listing.hostParent = parent.HostDirectory();
     }
-    if (uint16_t error = host::ReadDirectoryNames(listing.hostDirectory, listing.entries))
-        return {error};
+    Result<std::vector<host::NamedEntry>> names = host::ReadDirectoryNames(listing.hostDirectory);
+    if (!names.Ok())
+        return {names.error};
+    listing.entries = std::move(names.value);
     listing.serial = table.nextSerial;
     table.nextSerial = (table.nextSerial + 1) & kSerialMask;
     if (table.nextSerial == 0)
@@ -205,11 +210,11 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     state.position = 0;
     SearchRecord& record = Area();
     KeepState(record, state);
-    return {Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound)};
+    return Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
 }
 
 Status FindNext() {
-    return {Step(Area(), kNoMoreFiles)};
+    return Step(Area(), kNoMoreFiles);
 }
 
 } // namespace msdos

@@ -129,7 +129,7 @@ TEST_F(Attributes, Errors) {
 
 TEST_F(Attributes, AFileSystemThatCannotKeepThemRefusesWithFive) {
     // /proc keeps no user attributes; its files stand for one that cannot keep them.
-    EXPECT_EQ(host::WriteDosAttributes("/proc/self/comm", Hidden), 5);
+    EXPECT_EQ(host::WriteDosAttributes("/proc/self/comm", Hidden).error, 5);
 }
 
 } // namespace
