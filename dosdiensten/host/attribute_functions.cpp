@@ -21,7 +21,8 @@ Result<uint16_t> GetAttributes(const char* name) {
         return {0, host::DosErrorFromHost(errno, kGetAttributes, host::Missing::File)};
     if (resolved.isRoot)
         return {Directory, kNoError};
-    return {host::ReadDosAttributes(resolved.hostPath, status.st_mode), kNoError};
+    Result<uint8_t> read = host::ReadDosAttributes(resolved.hostPath, status.st_mode);
+    return {read.value, read.error};
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {

@@ -49,32 +49,39 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
     return true;
 }
 
-uint8_t ReadDosAttributes(const char* hostPath) {
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath) {
     struct stat status;
     if (stat(hostPath, &status) != 0)
-        return 0;
+        return {0, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::File)};
     return ReadDosAttributes(hostPath, status.st_mode);
 }
 
-uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode) {
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath, uint32_t mode) {
     bool directory = S_ISDIR(mode);
     uint8_t value[256];
     ssize_t length = getxattr(hostPath, kAttributeName, value, sizeof value);
+    int error = length < 0 ? errno : 0;
     std::vector<uint8_t> large;
     const uint8_t* bytes = value;
-    if (length < 0 && errno == ERANGE) {
+    if (error == ERANGE) {
         // A longer binary record, beginning with the text.
         ssize_t size = getxattr(hostPath, kAttributeName, nullptr, 0);
         if (size > 0) {
             large.resize(static_cast<size_t>(size));
             length = getxattr(hostPath, kAttributeName, large.data(), large.size());
             bytes = large.data();
+        } else {
+            length = size; // 0: emptied in between
         }
+        error = length < 0 ? errno : 0;
     }
+    // ENODATA: the file has none; ENOTSUP: its file system keeps none. Both leave the fallbacks.
+    if (error != 0 && error != ENODATA && error != ENOTSUP)
+        return {0, DosErrorFromHost(error, msdos::kGetAttributes, Missing::File)};
     uint8_t attributes;
     if (length > 0 && ParseDosAttributeText(bytes, static_cast<size_t>(length), attributes)) {
         attributes = static_cast<uint8_t>(attributes & ~Directory);
-        return directory ? static_cast<uint8_t>(attributes | Directory) : attributes;
+        return {directory ? static_cast<uint8_t>(attributes | Directory) : attributes, msdos::kNoError};
     }
     attributes = 0;
     if (directory)
@@ -85,7 +92,7 @@ uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode) {
         attributes |= Hidden;
     if (S_ISREG(mode))
         attributes |= Archive;
-    return attributes;
+    return {attributes, msdos::kNoError};
 }
 
 msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes) {

@@ -9,9 +9,11 @@
 
 namespace host {
 
-uint8_t ReadDosAttributes(const char* hostPath);
+// Where none is stored, or the file system keeps none, the fallbacks from the entry's type, mode and
+// name; an attribute that is there but cannot be read is an error, as 4300h would give it.
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath);
 // The same for an entry whose st_mode is already known (the search has it at hand).
-uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode);
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath, uint32_t mode);
 // Writes user.DOSATTRIB and keeps the owner-write bit in step with ReadOnly (kAccessDenied when the
 // file system cannot keep the attribute). Directory is set from the entry's type.
 msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes);

@@ -21,7 +21,12 @@ Status RemoveDirectory(const char* path) {
         return {kPathNotFound};
     if (host::IsCurrentDirectoryOfAnyDrive(directory.hostPath))
         return {kIsCurrentDirectory};
-    if (directory.isRoot || (host::ReadDosAttributes(directory.hostPath) & ReadOnly) != 0)
+    if (directory.isRoot)
+        return {kAccessDenied};
+    Result<uint8_t> attributes = host::ReadDosAttributes(directory.hostPath);
+    if (!attributes.Ok())
+        return {attributes.error};
+    if ((attributes.value & ReadOnly) != 0)
         return {kAccessDenied};
     if (rmdir(directory.hostPath) != 0)
         return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};

@@ -21,7 +21,10 @@ Status DeleteFile(const char* name) {
     struct stat entry;
     if (file.isRoot || (stat(file.hostPath, &entry) == 0 && S_ISDIR(entry.st_mode)))
         return {kAccessDenied};
-    if ((host::ReadDosAttributes(file.hostPath) & ReadOnly) != 0)
+    Result<uint8_t> attributes = host::ReadDosAttributes(file.hostPath);
+    if (!attributes.Ok())
+        return {attributes.error};
+    if ((attributes.value & ReadOnly) != 0)
         return {kAccessDenied};
     if (unlink(file.hostPath) != 0)
         return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};

@@ -19,8 +19,11 @@ bool IsDirectory(const char* hostPath) {
 }
 
 // ReadOnly is the layer's to keep: the host lets root write whatever the mode bits say.
-bool IsReadOnly(const char* hostPath) {
-    return (host::ReadDosAttributes(hostPath) & ReadOnly) != 0;
+msdos::Status MayWrite(const char* hostPath) {
+    msdos::Result<uint8_t> attributes = host::ReadDosAttributes(hostPath);
+    if (!attributes.Ok())
+        return {attributes.error};
+    return {(attributes.value & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
 }
 
 msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access, uint16_t function) {
@@ -46,8 +49,12 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     if (!resolvedFile.Ok())
         return {0, resolvedFile.error};
     const host::ResolvedPath& file = resolvedFile.value;
-    if (file.exists && (file.isRoot || IsDirectory(file.hostPath) || IsReadOnly(file.hostPath)))
-        return {0, kAccessDenied};
+    if (file.exists) {
+        if (file.isRoot || IsDirectory(file.hostPath))
+            return {0, kAccessDenied};
+        if (Status writable = MayWrite(file.hostPath); !writable.Ok())
+            return {0, writable.error};
+    }
     Result<uint16_t> created =
         OpenHost(file.hostPath, O_RDWR | O_CREAT | O_TRUNC, kReadWriteAccess, kCreateFile);
     if (created.Ok() && !file.exists && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
@@ -75,8 +82,9 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
         return {0, kFileNotFound};
     if (file.isRoot || IsDirectory(file.hostPath))
         return {0, kAccessDenied};
-    if (mode != kReadAccess && IsReadOnly(file.hostPath))
-        return {0, kAccessDenied};
+    if (mode != kReadAccess)
+        if (Status writable = MayWrite(file.hostPath); !writable.Ok())
+            return {0, writable.error};
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
     return OpenHost(file.hostPath, flags[mode], mode, kOpenFile);
 }

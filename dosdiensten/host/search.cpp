@@ -144,14 +144,20 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
         if (stat(hostPath.c_str(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
             continue;
-        uint8_t attributes = host::ReadDosAttributes(hostPath.c_str(), status.st_mode);
-        if (!host::PassesMask(attributes, mask))
+        msdos::Result<uint8_t> attributes = host::ReadDosAttributes(hostPath.c_str(), status.st_mode);
+        if (!attributes.Ok()) {
+            // The step fails at this entry; a next one goes on after it.
+            state.position = position;
+            KeepState(record, state);
+            return {attributes.error};
+        }
+        if (!host::PassesMask(attributes.value, mask))
             continue;
         char name[13];
         host::DosNameText(entry.dosName, name);
         state.position = position;
         KeepState(record, state);
-        WriteEntry(record, attributes, status, name);
+        WriteEntry(record, attributes.value, status, name);
         return {msdos::kNoError};
     }
     // The listing stays until its slot is taken again: a copy of the record, further back in the
