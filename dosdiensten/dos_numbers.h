@@ -26,7 +26,7 @@ constexpr uint8_t kWriteAccess = 1;
 constexpr uint8_t kReadWriteAccess = 2;
 
 // The functions of interrupt 21h, numbered as MS-DOS writes them: 3Ch is AH = 3Ch; 4300h is AH = 43h
-// with AL = 00h. Each is named after the function of msdos.h that calls it.
+// with AL = 00h. Each is named after the function that calls it (msdos.h; dos/vectors.h for 25h, 35h).
 constexpr uint16_t kWriteCharacter = 0x06;
 constexpr uint16_t kSelectDrive = 0x0E;
 constexpr uint16_t kCurrentDrive = 0x19;
