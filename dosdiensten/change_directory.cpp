@@ -1,5 +1,6 @@
 #include "dosdiensten/console.h"
 #include "dosdiensten/dos_path.h"
+#include "dosdiensten/file_steps.h"
 #include "dosdiensten/files.h"
 #include "dosdiensten/msdos.h"
 
@@ -11,13 +12,11 @@ void ChangeDirectory(TextView path) {
         uint8_t drive = static_cast<uint8_t>((static_cast<uint8_t>(formed.text[0]) & ~0x20) - 'A');
         msdos::SelectDrive(drive);
         if (msdos::CurrentDrive() != drive) {
-            IoError = 15;
+            IoError = msdos::kInvalidDrive;
             return;
         }
         if (formed.text[2] == 0)
             return;
     }
-    msdos::Status changed = msdos::ChangeDirectory(formed.text);
-    if (!changed.Ok())
-        IoError = changed.error;
+    KeepIoError(msdos::ChangeDirectory(formed.text));
 }

@@ -4,17 +4,14 @@
 #include "dosdiensten/msdos.h"
 
 void CloseOpenVariable(FileVariable& file) {
-    if (file.FileHandle > 4) {
-        msdos::Status closed = msdos::CloseHandle(file.FileHandle);
-        if (!closed.Ok())
-            IoError = closed.error;
-    }
+    if (file.FileHandle > 4)
+        KeepIoError(msdos::CloseHandle(file.FileHandle));
     file.OpenState = FileState::Closed;
 }
 
 void CloseFile(FileVariable& file) {
     if (file.OpenState != FileState::Open) {
-        IoError = 103;
+        IoError = msdos::kFileNotOpen;
         return;
     }
     CloseOpenVariable(file);

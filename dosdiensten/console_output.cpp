@@ -1,6 +1,7 @@
 #include "dosdiensten/console.h"
 #include "dosdiensten/console_channel.h"
 #include "dosdiensten/decimal_text.h"
+#include "dosdiensten/dos_numbers.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ bool OutputAllowed() {
     if (IoError != 0)
         return false;
     if (OutputChannel.state != ChannelState::Output) {
-        IoError = 105;
+        IoError = msdos::kNotOpenForOutput;
         return false;
     }
     return true;

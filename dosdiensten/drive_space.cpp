@@ -3,7 +3,7 @@
 #include "dosdiensten/msdos.h"
 
 int32_t DriveBytes(const msdos::DriveFigures& figures, uint16_t clusters) {
-    if (figures.sectorsPerCluster == 0xFFFF)
+    if (figures.sectorsPerCluster == msdos::kInvalidDriveSectors)
         return -1;
     // Multiplied as unsigned: two 16-bit words promoted to int can overflow it.
     uint16_t clusterBytes =

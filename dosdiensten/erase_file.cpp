@@ -4,7 +4,5 @@
 #include "dosdiensten/msdos.h"
 
 void EraseFile(FileVariable& file) {
-    msdos::Status erased = msdos::DeleteFile(BoundNameText(file));
-    if (!erased.Ok())
-        IoError = erased.error;
+    KeepIoError(msdos::DeleteFile(BoundNameText(file)));
 }

@@ -5,7 +5,9 @@
 #include <stdint.h>
 
 #include "dosdiensten/bounded_string.h"
+#include "dosdiensten/console.h"
 #include "dosdiensten/files.h"
+#include "dosdiensten/msdos.h"
 
 // At most 79 characters of the name, ending earlier at a zero, then a zero byte.
 void FormBoundName(TextView name, uint8_t (&destination)[80]);
@@ -16,4 +18,16 @@ void CloseOpenVariable(FileVariable& file);
 
 inline const char* BoundNameText(const FileVariable& file) {
     return reinterpret_cast<const char*>(file.BoundName);
+}
+
+// The MS-DOS error of a failed call becomes the pending IoError, which a success leaves as it is;
+// true when the call failed.
+inline bool KeepIoError(msdos::Status outcome) {
+    if (outcome.Ok())
+        return false;
+    IoError = outcome.error;
+    return true;
+}
+template <class T> bool KeepIoError(const msdos::Result<T>& outcome) {
+    return KeepIoError(msdos::Status{outcome.error});
 }

@@ -5,7 +5,7 @@ uint16_t IoError;
 
 uint16_t TakeIoError() {
     const uint16_t error = IoError;
-    IoError = 0;
+    IoError = msdos::kNoError;
     return error;
 }
 

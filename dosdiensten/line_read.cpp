@@ -1,5 +1,6 @@
 #include "dosdiensten/console.h"
 #include "dosdiensten/console_channel.h"
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/line_editor.h"
 
 namespace {
@@ -30,7 +31,7 @@ void WaitForEnter() {
     if (IoError != 0)
         return;
     if (InputChannel.state != ChannelState::Input) {
-        IoError = 104;
+        IoError = msdos::kNotOpenForInput;
         return;
     }
     // The prompt before the echo: what has been written shows before the keys are read.

@@ -7,21 +7,22 @@
 #include <stdint.h>
 
 #include "dosdiensten/code_location.h"
+#include "dosdiensten/dos_numbers.h"
 
 namespace msdos {
 
 struct [[nodiscard]] Status {
     uint16_t error;
-    constexpr bool Ok() const { return error == 0; }
+    constexpr bool Ok() const { return error == kNoError; }
 };
 
 template <class T> struct [[nodiscard]] Result {
     T value;
     uint16_t error;
-    constexpr bool Ok() const { return error == 0; }
+    constexpr bool Ok() const { return error == kNoError; }
 };
 
-// The four words of function 36h; sectorsPerCluster is 0xFFFF for an invalid drive.
+// The four words of function 36h; sectorsPerCluster is kInvalidDriveSectors for an invalid drive.
 struct DriveFigures {
     uint16_t sectorsPerCluster;
     uint16_t freeClusters;
@@ -48,7 +49,7 @@ Result<uint16_t> GetAttributes(const char* name);                               
 Status SetAttributes(const char* name, uint16_t attributes);                     // 4301h
 Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]);                // 47h, 0 = current, 1 = A:
 [[noreturn]] void Terminate(uint8_t returnCode);                                 // 4Ch
-Status FindFirst(const char* pattern, uint16_t attributes); // 4Eh, result block at the transfer area
+Status FindFirst(const char* pattern, uint16_t attributes); // 4Eh, a SearchRecord at the transfer area
 Status FindNext();                                          // 4Fh
 Status RenameFile(const char* from, const char* to);        // 56h
 

@@ -3,7 +3,7 @@
 #include "dosdiensten/files.h"
 #include "dosdiensten/msdos.h"
 
-uint8_t OpenAccessMode = 2;
+uint8_t OpenAccessMode = msdos::kReadWriteAccess;
 
 namespace {
 
@@ -13,7 +13,7 @@ void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
     if (file.OpenState == FileState::Open) {
         CloseOpenVariable(file);
     } else if (file.OpenState != FileState::Closed) {
-        IoError = 102;
+        IoError = msdos::kFileNotBound;
         return;
     }
 
@@ -24,10 +24,8 @@ void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
         msdos::Result<uint16_t> opened = opening == Opening::Open
                                              ? msdos::OpenFile(BoundNameText(file), OpenAccessMode)
                                              : msdos::CreateFile(BoundNameText(file), 0);
-        if (!opened.Ok()) {
-            IoError = opened.error;
+        if (KeepIoError(opened))
             return;
-        }
         handle = opened.value;
     }
     file.OpenState = FileState::Open;

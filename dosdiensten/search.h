@@ -6,13 +6,7 @@
 #include <stdint.h>
 
 #include "dosdiensten/bounded_string.h"
-
-constexpr uint8_t ReadOnly = 0x01;
-constexpr uint8_t Hidden = 0x02;
-constexpr uint8_t SystemFile = 0x04;
-constexpr uint8_t VolumeLabel = 0x08;
-constexpr uint8_t Directory = 0x10;
-constexpr uint8_t Archive = 0x20;
+#include "dosdiensten/dos_numbers.h" // the attribute bits
 
 // The result block of the platform's find functions: the layout is the platform's format.
 struct [[gnu::packed]] SearchRecord {

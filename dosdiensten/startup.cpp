@@ -7,7 +7,7 @@ uint8_t TextAttribute;
 volatile bool BreakPending;
 
 void StartServices() {
-    IoError = 0;
+    IoError = msdos::kNoError;
     InputChannel.state = ChannelState::Closed;
     OutputChannel.state = ChannelState::Closed;
     msdos::InstallHandlers();

@@ -1,4 +1,5 @@
 #include "dosdiensten/console.h"
+#include "dosdiensten/file_steps.h"
 #include "dosdiensten/files.h"
 #include "dosdiensten/msdos.h"
 
@@ -8,7 +9,7 @@ namespace {
 // transfer; only a transfer beyond the 16-bit byte count is cut into pieces of whole records.
 msdos::Result<uint16_t> WriteRecords(const FileVariable& file, const uint8_t* data, uint16_t count) {
     if (count == 0 || file.RecordSize == 0)
-        return {count, 0}; // nothing to write: a write of 0 bytes would cut the file short
+        return {count, msdos::kNoError}; // nothing to write: a write of 0 bytes would cut the file short
     const uint16_t perWrite = static_cast<uint16_t>(0xFFFFu / file.RecordSize);
     uint16_t written = 0;
     while (written < count) {
@@ -22,20 +23,18 @@ msdos::Result<uint16_t> WriteRecords(const FileVariable& file, const uint8_t* da
             break;
         data += bytes;
     }
-    return {written, 0};
+    return {written, msdos::kNoError};
 }
 
 bool WriteCounted(FileVariable& file, const void* buffer, uint16_t count, uint16_t& written) {
     written = 0;
     if (file.OpenState != FileState::Open) {
-        IoError = 103;
+        IoError = msdos::kFileNotOpen;
         return false;
     }
     msdos::Result<uint16_t> done = WriteRecords(file, static_cast<const uint8_t*>(buffer), count);
-    if (!done.Ok()) {
-        IoError = done.error;
+    if (KeepIoError(done))
         return false;
-    }
     written = done.value;
     return true;
 }
@@ -49,5 +48,5 @@ void WriteBlocks(FileVariable& file, const void* buffer, uint16_t count, uint16_
 void WriteBlocks(FileVariable& file, const void* buffer, uint16_t count) {
     uint16_t written;
     if (WriteCounted(file, buffer, count, written) && written != count)
-        IoError = 101;
+        IoError = msdos::kDiskWriteError;
 }

@@ -2,6 +2,7 @@
 
 #include "dosdiensten/dos/critical_error.h"
 #include "dosdiensten/dos/registers.h"
+#include "dosdiensten/dos_numbers.h"
 
 namespace dos {
 
@@ -11,7 +12,9 @@ uint16_t CallDos(Registers& r) {
     Interrupt21(r);
     if (CriticalErrorSeen) {
         CriticalErrorSeen = false;
-        return function < 0x39 ? 0xFFFF : static_cast<uint16_t>(150 + (CriticalDeviceCode & 0xFF));
+        return msdos::HasErrorNumbers(function)
+                   ? static_cast<uint16_t>(msdos::kFirstCriticalError + (CriticalDeviceCode & 0xFF))
+                   : msdos::kCriticalFailure;
     }
     return r.carry ? r.ax : 0;
 }

@@ -20,7 +20,7 @@ void CriticalErrorEntry();
 [[noreturn, gnu::used]] void DivideErrorAt(uint32_t offset, uint32_t segment) {
     uint16_t ownSegment;
     asm("mov %%cs, %0" : "=r"(ownSegment));
-    RunTimeStop(200,
+    RunTimeStop(msdos::kDivisionByZero,
                 CodeLocation{static_cast<uint16_t>(segment - ownSegment), static_cast<uint16_t>(offset)});
 }
 

@@ -11,7 +11,7 @@ using dos::Registers;
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     Registers r;
-    r.ax = 0x3C00;
+    r.ax = FunctionAx(kCreateFile);
     r.cx = attributes;
     r.dx = Near(name);
     const uint16_t error = CallDos(r);
@@ -20,7 +20,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
 
 Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     Registers r;
-    r.ax = static_cast<uint16_t>(0x3D00 | access);
+    r.ax = static_cast<uint16_t>(FunctionAx(kOpenFile) | access);
     r.dx = Near(name);
     const uint16_t error = CallDos(r);
     return {error ? uint16_t(0) : r.ax, error};
@@ -28,14 +28,14 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
 
 Status CloseHandle(uint16_t handle) {
     Registers r;
-    r.ax = 0x3E00;
+    r.ax = FunctionAx(kCloseHandle);
     r.bx = handle;
     return {CallDos(r)};
 }
 
 Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
     Registers r;
-    r.ax = 0x4000;
+    r.ax = FunctionAx(kWriteHandle);
     r.bx = handle;
     r.cx = count;
     r.dx = Near(data);
@@ -45,14 +45,14 @@ Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) 
 
 Status DeleteFile(const char* name) {
     Registers r;
-    r.ax = 0x4100;
+    r.ax = FunctionAx(kDeleteFile);
     r.dx = Near(name);
     return {CallDos(r)};
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
     Registers r;
-    r.ax = 0x4300;
+    r.ax = FunctionAx(kGetAttributes);
     r.dx = Near(name);
     const uint16_t error = CallDos(r);
     return {error ? uint16_t(0) : r.cx, error};
@@ -60,7 +60,7 @@ Result<uint16_t> GetAttributes(const char* name) {
 
 Status SetAttributes(const char* name, uint16_t attributes) {
     Registers r;
-    r.ax = 0x4301;
+    r.ax = FunctionAx(kSetAttributes);
     r.cx = attributes;
     r.dx = Near(name);
     return {CallDos(r)};
@@ -68,7 +68,7 @@ Status SetAttributes(const char* name, uint16_t attributes) {
 
 Status RenameFile(const char* from, const char* to) {
     Registers r;
-    r.ax = 0x5600;
+    r.ax = FunctionAx(kRenameFile);
     r.dx = Near(from);
     r.di = Near(to); // ES:DI; ES is the program's segment
     return {CallDos(r)};

@@ -10,13 +10,13 @@ using dos::Registers;
 
 void WriteCharacter(uint8_t character) {
     Registers r;
-    r.ax = 0x0600;
+    r.ax = FunctionAx(kWriteCharacter);
     r.dx = character;
     Interrupt21(r);
 }
 
 void Terminate(uint8_t returnCode) {
-    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | returnCode)) : "memory");
+    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(FunctionAx(kTerminate) | returnCode)) : "memory");
     __builtin_unreachable();
 }
 

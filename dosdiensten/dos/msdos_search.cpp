@@ -11,14 +11,14 @@ using dos::Registers;
 
 void SetTransferArea(void* area) {
     Registers r;
-    r.ax = 0x1A00;
+    r.ax = FunctionAx(kSetTransferArea);
     r.dx = Near(area);
     (void)CallDos(r);
 }
 
 Status FindFirst(const char* pattern, uint16_t attributes) {
     Registers r;
-    r.ax = 0x4E00;
+    r.ax = FunctionAx(kFindFirst);
     r.cx = attributes;
     r.dx = Near(pattern);
     return {CallDos(r)};
@@ -26,7 +26,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
 
 Status FindNext() {
     Registers r;
-    r.ax = 0x4F00;
+    r.ax = FunctionAx(kFindNext);
     return {CallDos(r)};
 }
 

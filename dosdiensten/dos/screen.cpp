@@ -29,12 +29,14 @@ uint8_t CurrentMode(uint8_t& columns) {
     return static_cast<uint8_t>(r.ax & 0x7F);
 }
 
+// 12h with BL = 10h asks for the adapter's information; a BIOS without it leaves BL as it was.
 bool EnhancedAdapter() {
+    constexpr uint8_t kAdapterInformation = 0x10;
     Registers r;
     r.ax = 0x1200;
-    r.bx = 0xFF10;
+    r.bx = 0xFF00 | kAdapterInformation;
     Interrupt10(r);
-    return (r.bx & 0xFF) != 0x10;
+    return (r.bx & 0xFF) != kAdapterInformation;
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 extern "C" [[noreturn, gnu::used]] void StackOverflowAt(uint32_t afterCheck) {
     // The check's call (calll, 6 bytes) stands in the routine's entry, before its first statement.
-    RunTimeStop(202, msdos::LocationOf(reinterpret_cast<const void*>(afterCheck - 6)));
+    RunTimeStop(msdos::kStackOverflow, msdos::LocationOf(reinterpret_cast<const void*>(afterCheck - 6)));
 }
 
 // StackLimit is the lowest SP the check may see: the routine's own SP less the 4 bytes of the

@@ -3,6 +3,7 @@
 
 #include "dosdiensten/dos/vectors.h"
 #include "dosdiensten/dos/registers.h"
+#include "dosdiensten/dos_numbers.h"
 
 namespace dos {
 
@@ -11,7 +12,7 @@ FarPointer GetVector(uint8_t number) {
     uint16_t segment;
     asm volatile("pushw %%es\n\tint $0x21\n\tmov %%es, %%dx\n\tpopw %%es"
                  : "=b"(offset), "=d"(segment)
-                 : "a"(static_cast<uint16_t>(0x3500 | number))
+                 : "a"(static_cast<uint16_t>(msdos::FunctionAx(msdos::kGetVector) | number))
                  : "memory", "cc");
     return {offset, segment};
 }
@@ -19,7 +20,8 @@ FarPointer GetVector(uint8_t number) {
 void SetVector(uint8_t number, FarPointer handler) {
     asm volatile("pushw %%ds\n\tmov %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
                  :
-                 : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(handler.offset), "c"(handler.segment)
+                 : "a"(static_cast<uint16_t>(msdos::FunctionAx(msdos::kSetVector) | number)),
+                   "d"(handler.offset), "c"(handler.segment)
                  : "memory", "cc");
 }
 

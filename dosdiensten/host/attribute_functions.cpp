@@ -10,29 +10,33 @@
 namespace msdos {
 
 Result<uint16_t> GetAttributes(const char* name) {
-    host::ResolvedPath resolved;
-    if (uint16_t error = host::ResolvePath(name, resolved))
-        return {0, error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& resolved = resolvedFile.value;
     if (!resolved.exists)
-        return {0, 2};
+        return {0, kFileNotFound};
     struct stat status;
     if (stat(resolved.hostPath, &status) != 0)
-        return {0, host::DosErrorFromHost(errno, 0x43, host::Missing::File)};
+        return {0, host::DosErrorFromHost(errno, kGetAttributes, host::Missing::File)};
     if (resolved.isRoot)
-        return {0x10, 0};
-    return {host::ReadDosAttributes(resolved.hostPath, status.st_mode), 0};
+        return {Directory, kNoError};
+    Result<uint8_t> read = host::ReadDosAttributes(resolved.hostPath, status.st_mode);
+    return {read.value, read.error};
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
-    host::ResolvedPath resolved;
-    if (uint16_t error = host::ResolvePath(name, resolved))
-        return {error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {resolvedFile.error};
+    const host::ResolvedPath& resolved = resolvedFile.value;
     if (!resolved.exists)
-        return {2};
+        return {kFileNotFound};
     // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
-    if ((attributes & ~0x27u) != 0 || resolved.isRoot)
-        return {5};
-    return {host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes))};
+    constexpr uint16_t kSettable = ReadOnly | Hidden | SystemFile | Archive;
+    if ((attributes & ~kSettable) != 0 || resolved.isRoot)
+        return {kAccessDenied};
+    return host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes));
 }
 
 } // namespace msdos

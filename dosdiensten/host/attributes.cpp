@@ -16,7 +16,6 @@ namespace host {
 namespace {
 
 constexpr const char* kAttributeName = "user.DOSATTRIB";
-constexpr uint8_t kDosBits = 0x3F;
 
 bool NameBeginsWithDot(const char* hostPath) {
     const char* slash = strrchr(hostPath, '/');
@@ -46,60 +45,67 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
     }
     if (digits == 0)
         return false;
-    attributes = static_cast<uint8_t>(bits & kDosBits);
+    attributes = static_cast<uint8_t>(bits & msdos::kAttributeBits);
     return true;
 }
 
-uint8_t ReadDosAttributes(const char* hostPath) {
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath) {
     struct stat status;
     if (stat(hostPath, &status) != 0)
-        return 0;
+        return {0, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::File)};
     return ReadDosAttributes(hostPath, status.st_mode);
 }
 
-uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode) {
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath, uint32_t mode) {
     bool directory = S_ISDIR(mode);
     uint8_t value[256];
     ssize_t length = getxattr(hostPath, kAttributeName, value, sizeof value);
+    int error = length < 0 ? errno : 0;
     std::vector<uint8_t> large;
     const uint8_t* bytes = value;
-    if (length < 0 && errno == ERANGE) {
+    if (error == ERANGE) {
         // A longer binary record, beginning with the text.
         ssize_t size = getxattr(hostPath, kAttributeName, nullptr, 0);
         if (size > 0) {
             large.resize(static_cast<size_t>(size));
             length = getxattr(hostPath, kAttributeName, large.data(), large.size());
             bytes = large.data();
+        } else {
+            length = size; // 0: emptied in between
         }
+        error = length < 0 ? errno : 0;
     }
+    // ENODATA: the file has none; ENOTSUP: its file system keeps none. Both leave the fallbacks.
+    if (error != 0 && error != ENODATA && error != ENOTSUP)
+        return {0, DosErrorFromHost(error, msdos::kGetAttributes, Missing::File)};
     uint8_t attributes;
     if (length > 0 && ParseDosAttributeText(bytes, static_cast<size_t>(length), attributes)) {
-        attributes = static_cast<uint8_t>(attributes & ~0x10);
-        return directory ? static_cast<uint8_t>(attributes | 0x10) : attributes;
+        attributes = static_cast<uint8_t>(attributes & ~Directory);
+        return {directory ? static_cast<uint8_t>(attributes | Directory) : attributes, msdos::kNoError};
     }
     attributes = 0;
     if (directory)
-        attributes |= 0x10;
+        attributes |= Directory;
     if ((mode & S_IWUSR) == 0)
-        attributes |= 0x01;
+        attributes |= ReadOnly;
     if (NameBeginsWithDot(hostPath))
-        attributes |= 0x02;
+        attributes |= Hidden;
     if (S_ISREG(mode))
-        attributes |= 0x20;
-    return attributes;
+        attributes |= Archive;
+    return {attributes, msdos::kNoError};
 }
 
-uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
+msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes) {
     struct stat status;
     if (stat(hostPath, &status) != 0)
-        return DosErrorFromHost(errno, 0x43, Missing::File);
+        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
     bool directory = S_ISDIR(status.st_mode);
-    attributes = static_cast<uint8_t>(attributes & kDosBits & ~0x10);
+    attributes = static_cast<uint8_t>(attributes & msdos::kAttributeBits & ~Directory);
     if (directory)
-        attributes |= 0x10;
+        attributes |= Directory;
     // A directory keeps its write bit: a read-only DOS directory still takes new entries.
     const mode_t mode = status.st_mode & 07777;
-    const mode_t wanted = directory ? mode : (attributes & 0x01) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    const mode_t wanted = directory ? mode : (attributes & ReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
     // An owner other than root may set a user attribute only on an entry it may write: a read-only
     // one lends its write bit for the while.
     mode_t current = mode;
@@ -111,11 +117,11 @@ uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes) {
         const int error = errno;
         if (current != mode)
             chmod(hostPath, mode);
-        return DosErrorFromHost(error, 0x43, Missing::File);
+        return {DosErrorFromHost(error, msdos::kSetAttributes, Missing::File)};
     }
     if (wanted != current && chmod(hostPath, wanted) != 0)
-        return DosErrorFromHost(errno, 0x43, Missing::File);
-    return 0;
+        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+    return {msdos::kNoError};
 }
 
 } // namespace host

@@ -5,14 +5,18 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dosdiensten/msdos.h"
+
 namespace host {
 
-uint8_t ReadDosAttributes(const char* hostPath);
+// Where none is stored, or the file system keeps none, the fallbacks from the entry's type, mode and
+// name; an attribute that is there but cannot be read is an error, as 4300h would give it.
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath);
 // The same for an entry whose st_mode is already known (the search has it at hand).
-uint8_t ReadDosAttributes(const char* hostPath, uint32_t mode);
-// Writes user.DOSATTRIB and keeps the owner-write bit in step with ReadOnly; a DOS error number
-// (5 when the file system cannot keep the attribute). Directory is set from the entry's type.
-uint16_t WriteDosAttributes(const char* hostPath, uint8_t attributes);
+msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath, uint32_t mode);
+// Writes user.DOSATTRIB and keeps the owner-write bit in step with ReadOnly (kAccessDenied when the
+// file system cannot keep the attribute). Directory is set from the entry's type.
+msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes);
 
 // The attribute bits of a user.DOSATTRIB value: "0x" and hexadecimal digits, with or without a
 // terminating zero or followed by more bytes; false when the value has no such text.

@@ -9,14 +9,15 @@ namespace msdos {
 
 // The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
 Status MakeDirectory(const char* path) {
-    host::ResolvedPath directory;
-    if (uint16_t error = host::ResolvePath(path, directory))
-        return {error};
+    Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
+    if (!resolvedDirectory.Ok())
+        return {resolvedDirectory.error};
+    const host::ResolvedPath& directory = resolvedDirectory.value;
     if (directory.exists || directory.isRoot)
-        return {5};
+        return {kAccessDenied};
     if (mkdir(directory.hostPath, 0777) != 0)
-        return {host::DosErrorFromHost(errno, 0x39, host::Missing::Path)};
-    return {0};
+        return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
+    return {kNoError};
 }
 
 } // namespace msdos

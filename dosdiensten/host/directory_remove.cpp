@@ -12,19 +12,25 @@
 namespace msdos {
 
 Status RemoveDirectory(const char* path) {
-    host::ResolvedPath directory;
-    if (uint16_t error = host::ResolvePath(path, directory))
-        return {error};
+    Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
+    if (!resolvedDirectory.Ok())
+        return {resolvedDirectory.error};
+    const host::ResolvedPath& directory = resolvedDirectory.value;
     struct stat entry;
     if (!directory.exists || stat(directory.hostPath, &entry) != 0 || !S_ISDIR(entry.st_mode))
-        return {3};
+        return {kPathNotFound};
     if (host::IsCurrentDirectoryOfAnyDrive(directory.hostPath))
-        return {16};
-    if (directory.isRoot || (host::ReadDosAttributes(directory.hostPath) & ReadOnly) != 0)
-        return {5};
+        return {kIsCurrentDirectory};
+    if (directory.isRoot)
+        return {kAccessDenied};
+    Result<uint8_t> attributes = host::ReadDosAttributes(directory.hostPath);
+    if (!attributes.Ok())
+        return {attributes.error};
+    if ((attributes.value & ReadOnly) != 0)
+        return {kAccessDenied};
     if (rmdir(directory.hostPath) != 0)
-        return {host::DosErrorFromHost(errno, 0x3A, host::Missing::Path)};
-    return {0};
+        return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
+    return {kNoError};
 }
 
 } // namespace msdos

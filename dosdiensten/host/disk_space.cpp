@@ -29,14 +29,14 @@ namespace msdos {
 
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
 DriveFigures GetDriveFigures(uint8_t drive) {
-    constexpr DriveFigures invalid = {0xFFFF, 0, 0, 0};
+    constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
     uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
     if (letter >= 26)
         return invalid;
     const char root[4] = {static_cast<char>('A' + letter), ':', '\\', 0};
-    host::ResolvedPath resolved;
+    Result<host::ResolvedPath> resolved = host::ResolvePath(root);
     struct statvfs figures;
-    if (host::ResolvePath(root, resolved) != 0 || statvfs(resolved.hostPath, &figures) != 0)
+    if (!resolved.Ok() || statvfs(resolved.value.hostPath, &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);

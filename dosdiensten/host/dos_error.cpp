@@ -3,27 +3,32 @@
 
 #include <errno.h>
 
+#include "dosdiensten/dos_numbers.h"
+
 namespace host {
 
-uint16_t CriticalError(uint8_t deviceCode, uint8_t function) {
-    if (function < 0x39)
-        return 0xFFFF;
-    return static_cast<uint16_t>(150 + deviceCode);
+namespace {
+
+uint16_t Critical(uint16_t criticalError, uint16_t function) {
+    return msdos::HasErrorNumbers(msdos::FunctionAh(function)) ? criticalError : msdos::kCriticalFailure;
 }
 
-uint16_t DosErrorFromHost(int hostErrno, uint8_t function, Missing missing) {
+} // namespace
+
+uint16_t DosErrorFromHost(int hostErrno, uint16_t function, Missing missing) {
+    using namespace msdos;
     switch (hostErrno) {
     case 0:
-        return 0;
+        return kNoError;
     case ENOENT:
-        return missing == Missing::File ? 2 : 3;
+        return missing == Missing::File ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-        return 3;
+        return kPathNotFound;
     case EMFILE:
     case ENFILE:
-        return 4;
+        return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EEXIST:
@@ -37,23 +42,23 @@ uint16_t DosErrorFromHost(int hostErrno, uint8_t function, Missing missing) {
     case EFBIG:
     case EMLINK:
     case ENOTSUP: // the file system cannot keep what was asked (an extended attribute)
-        return 5;
+        return kAccessDenied;
     case EBADF:
-        return 6;
+        return kInvalidHandle;
     case ENOMEM:
-        return 8;
+        return kNotEnoughMemory;
     case EXDEV:
-        return 17;
+        return kNotSameDevice;
     case EROFS:
-        return CriticalError(WriteProtected, function);
+        return Critical(kWriteProtected, function);
     case ENOMEDIUM:
     case ENXIO:
     case ENODEV:
-        return CriticalError(NotReady, function);
+        return Critical(kDriveNotReady, function);
     case EIO:
-        return CriticalError(GeneralFailure, function);
+        return Critical(kHardwareFailure, function);
     default:
-        return 31; // general failure, the extended error of no critical kind
+        return kGeneralFailure; // of no critical kind
     }
 }
 

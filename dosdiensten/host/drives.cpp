@@ -60,11 +60,11 @@ bool DosFormBelow(const std::string& root, const std::string& below, std::string
         if (slash == std::string::npos)
             slash = below.size();
         std::string hostName = below.substr(at, slash - at);
-        DosName name;
-        if (DosNameOfHostEntry(directory, hostName, name) != 0)
+        msdos::Result<DosName> name = DosNameOfHostEntry(directory, hostName);
+        if (!name.Ok())
             return false;
         char text[13];
-        DosNameText(name, text);
+        DosNameText(name.value, text);
         if (!dosForm.empty())
             dosForm += '\\';
         dosForm += text;
@@ -150,15 +150,14 @@ bool DriveExists(uint8_t drive) {
     return drive < DriveCount && Ready().drives[drive].exists;
 }
 
-uint16_t DriveRoot(uint8_t drive, const char*& hostRoot) {
+msdos::Result<const char*> DriveRoot(uint8_t drive) {
     if (!DriveExists(drive))
-        return 15;
+        return {nullptr, msdos::kInvalidDrive};
     const Drive& entry = Ready().drives[drive];
     struct stat status;
     if (stat(entry.root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return 152;
-    hostRoot = entry.root.c_str();
-    return 0;
+        return {nullptr, msdos::kDriveNotReady};
+    return {entry.root.c_str(), msdos::kNoError};
 }
 
 uint8_t CurrentDriveNumber() {

@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/msdos.h"
+
 namespace host {
 
 constexpr uint8_t DriveCount = 26;
@@ -21,9 +23,9 @@ void ResetDrives();
 void MapDrive(uint8_t drive, const char* hostDirectory);
 
 bool DriveExists(uint8_t drive);
-// 0 and the drive's host directory (absolute; a trailing "/" only for the host's root itself); 15 for no such
-// drive; 152 when its host directory is missing (not ready).
-uint16_t DriveRoot(uint8_t drive, const char*& hostRoot);
+// The drive's host directory (absolute; a trailing "/" only for the host's root itself); kInvalidDrive
+// for no such drive, kDriveNotReady when its host directory is missing.
+msdos::Result<const char*> DriveRoot(uint8_t drive);
 
 uint8_t CurrentDriveNumber();
 void SetCurrentDriveNumber(uint8_t drive); // only a drive that exists becomes current

@@ -12,19 +12,23 @@ namespace msdos {
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 Status DeleteFile(const char* name) {
-    host::ResolvedPath file;
-    if (uint16_t error = host::ResolvePath(name, file))
-        return {error};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
     if (!file.exists)
-        return {2};
+        return {kFileNotFound};
     struct stat entry;
     if (file.isRoot || (stat(file.hostPath, &entry) == 0 && S_ISDIR(entry.st_mode)))
-        return {5};
-    if ((host::ReadDosAttributes(file.hostPath) & ReadOnly) != 0)
-        return {5};
+        return {kAccessDenied};
+    Result<uint8_t> attributes = host::ReadDosAttributes(file.hostPath);
+    if (!attributes.Ok())
+        return {attributes.error};
+    if ((attributes.value & ReadOnly) != 0)
+        return {kAccessDenied};
     if (unlink(file.hostPath) != 0)
-        return {host::DosErrorFromHost(errno, 0x41, host::Missing::File)};
-    return {0};
+        return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
+    return {kNoError};
 }
 
 } // namespace msdos

@@ -19,11 +19,14 @@ bool IsDirectory(const char* hostPath) {
 }
 
 // ReadOnly is the layer's to keep: the host lets root write whatever the mode bits say.
-bool IsReadOnly(const char* hostPath) {
-    return (host::ReadDosAttributes(hostPath) & ReadOnly) != 0;
+msdos::Status MayWrite(const char* hostPath) {
+    msdos::Result<uint8_t> attributes = host::ReadDosAttributes(hostPath);
+    if (!attributes.Ok())
+        return {attributes.error};
+    return {(attributes.value & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
 }
 
-msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access, uint8_t function) {
+msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access, uint16_t function) {
     int descriptor;
     do
         descriptor = open(hostPath, flags | O_CLOEXEC, 0666);
@@ -42,39 +45,48 @@ msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access
 namespace msdos {
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
-    host::ResolvedPath file;
-    if (uint16_t error = host::ResolvePath(name, file))
-        return {0, error};
-    if (file.exists && (file.isRoot || IsDirectory(file.hostPath) || IsReadOnly(file.hostPath)))
-        return {0, 5};
-    Result<uint16_t> created = OpenHost(file.hostPath, O_RDWR | O_CREAT | O_TRUNC, 2, 0x3C);
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
+    if (file.exists) {
+        if (file.isRoot || IsDirectory(file.hostPath))
+            return {0, kAccessDenied};
+        if (Status writable = MayWrite(file.hostPath); !writable.Ok())
+            return {0, writable.error};
+    }
+    Result<uint16_t> created =
+        OpenHost(file.hostPath, O_RDWR | O_CREAT | O_TRUNC, kReadWriteAccess, kCreateFile);
     if (created.Ok() && !file.exists && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
-        if (uint16_t error =
-                host::WriteDosAttributes(file.hostPath, static_cast<uint8_t>(attributes | Archive))) {
+        Status written = host::WriteDosAttributes(file.hostPath, static_cast<uint8_t>(attributes | Archive));
+        if (!written.Ok()) {
             (void)CloseHandle(created.value);
             unlink(file.hostPath);
-            return {0, error};
+            return {0, written.error};
         }
     }
     return created;
 }
 
 Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
-    if (mode > 2 || (access & 0x08) != 0 || sharing > 4)
-        return {0, 12};
-    host::ResolvedPath file;
-    if (uint16_t error = host::ResolvePath(name, file))
-        return {0, error};
+    if (mode > kReadWriteAccess || (access & 0x08) != 0 || sharing > 4)
+        return {0, kInvalidAccessCode};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
     if (!file.exists)
-        return {0, 2};
+        return {0, kFileNotFound};
     if (file.isRoot || IsDirectory(file.hostPath))
-        return {0, 5};
-    if (mode != 0 && IsReadOnly(file.hostPath))
-        return {0, 5};
-    static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
-    return OpenHost(file.hostPath, flags[mode], mode, 0x3D);
+        return {0, kAccessDenied};
+    if (mode != kReadAccess)
+        if (Status writable = MayWrite(file.hostPath); !writable.Ok())
+            return {0, writable.error};
+    static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
+    return OpenHost(file.hostPath, flags[mode], mode, kOpenFile);
 }
 
 } // namespace msdos

@@ -10,28 +10,31 @@ namespace msdos {
 
 // An open file keeps its handle under the new name.
 Status RenameFile(const char* from, const char* to) {
-    host::ResolvedPath source;
-    if (uint16_t error = host::ResolvePath(from, source))
-        return {error};
+    Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
+    if (!resolvedSource.Ok())
+        return {resolvedSource.error};
+    const host::ResolvedPath& source = resolvedSource.value;
     if (!source.exists)
-        return {2};
+        return {kFileNotFound};
     if (source.isRoot)
-        return {5};
-    host::ResolvedPath target;
-    if (uint16_t error = host::ResolvePath(to, target))
-        return {error};
+        return {kAccessDenied};
+    Result<host::ResolvedPath> resolvedTarget = host::ResolvePath(to);
+    if (!resolvedTarget.Ok())
+        return {resolvedTarget.error};
+    const host::ResolvedPath& target = resolvedTarget.value;
     if (target.drive != source.drive)
-        return {17};
+        return {kNotSameDevice};
     if (target.exists || target.isRoot)
-        return {5};
+        return {kAccessDenied};
     // No replacing, even of an entry that appears between the look and the renaming.
     // A file system that cannot promise that still gets the plain renaming after the look above.
     int renamed = renameat2(AT_FDCWD, source.hostPath, AT_FDCWD, target.hostPath, RENAME_NOREPLACE);
     if (renamed != 0 && errno == EINVAL)
         renamed = rename(source.hostPath, target.hostPath);
     if (renamed != 0)
-        return {errno == EEXIST ? uint16_t{5} : host::DosErrorFromHost(errno, 0x56, host::Missing::File)};
-    return {0};
+        return {errno == EEXIST ? kAccessDenied
+                                : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
+    return {kNoError};
 }
 
 } // namespace msdos

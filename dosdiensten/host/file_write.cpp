@@ -11,18 +11,18 @@ namespace msdos {
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, 6};
-    if (handle->access == 0)
-        return {0, 5};
+        return {0, kInvalidHandle};
+    if (handle->access == kReadAccess)
+        return {0, kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
-        return {count, 0};
+        return {count, kNoError};
 
     if (count == 0) {
         // A write of no bytes sets the end of the file at the current position.
         off_t position = lseek(handle->descriptor, 0, SEEK_CUR);
         if (position >= 0 && ftruncate(handle->descriptor, position) != 0)
-            return {0, host::DosErrorFromHost(errno, 0x40, host::Missing::File)};
-        return {0, 0};
+            return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+        return {0, kNoError};
     }
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -39,9 +39,9 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
         // failure after the first bytes are written, which stay in the file.
         if (done == 0 || written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
             break;
-        return {0, host::DosErrorFromHost(errno, 0x40, host::Missing::File)};
+        return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
     }
-    return {written, 0};
+    return {written, kNoError};
 }
 
 } // namespace msdos

@@ -8,9 +8,11 @@
 namespace host {
 namespace {
 
+using msdos::kReadWriteAccess;
 constexpr Handle standardHandles[5] = {
-    {HandleKind::HostFile, 2, 0},  {HandleKind::HostFile, 2, 1},  {HandleKind::HostFile, 2, 2},
-    {HandleKind::NoDevice, 2, -1}, {HandleKind::NoDevice, 2, -1},
+    {HandleKind::HostFile, kReadWriteAccess, 0},  {HandleKind::HostFile, kReadWriteAccess, 1},
+    {HandleKind::HostFile, kReadWriteAccess, 2},  {HandleKind::NoDevice, kReadWriteAccess, -1},
+    {HandleKind::NoDevice, kReadWriteAccess, -1},
 };
 
 } // namespace
@@ -22,11 +24,11 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::Free) {
             table[number] = {HandleKind::HostFile, access, descriptor};
-            return {number, 0};
+            return {number, msdos::kNoError};
         }
     }
     close(descriptor);
-    return {0, 4};
+    return {0, msdos::kTooManyOpenFiles};
 }
 
 const Handle* FindHandle(uint16_t number) {
@@ -49,15 +51,15 @@ namespace msdos {
 
 Status CloseHandle(uint16_t number) {
     if (host::FindHandle(number) == nullptr)
-        return {6};
+        return {kInvalidHandle};
     host::Handle& handle = host::table[number];
     // The process's own standard descriptors stay open: the stop message still needs its output.
     int descriptor =
         handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
     handle = {host::HandleKind::Free, 0, -1};
     if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR)
-        return {host::DosErrorFromHost(errno, 0x3E, host::Missing::File)};
-    return {0};
+        return {host::DosErrorFromHost(errno, kCloseHandle, host::Missing::File)};
+    return {kNoError};
 }
 
 } // namespace msdos

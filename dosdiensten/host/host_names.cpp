@@ -141,11 +141,11 @@ void AssignDosNames(std::vector<NamedEntry>& entries) {
     }
 }
 
-uint16_t ReadDirectoryNames(const std::string& hostDirectory, std::vector<NamedEntry>& entries) {
-    entries.clear();
+msdos::Result<std::vector<NamedEntry>> ReadDirectoryNames(const std::string& hostDirectory) {
+    std::vector<NamedEntry> entries;
     DIR* directory = opendir(hostDirectory.c_str());
     if (directory == nullptr)
-        return DosErrorFromHost(errno, 0x4E, Missing::Path);
+        return {{}, DosErrorFromHost(errno, msdos::kFindFirst, Missing::Path)};
     errno = 0;
     while (dirent* entry = readdir(directory)) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
@@ -155,49 +155,37 @@ uint16_t ReadDirectoryNames(const std::string& hostDirectory, std::vector<NamedE
     int error = errno;
     closedir(directory);
     if (error != 0)
-        return DosErrorFromHost(error, 0x4E, Missing::Path);
+        return {{}, DosErrorFromHost(error, msdos::kFindFirst, Missing::Path)};
     AssignDosNames(entries);
-    return 0;
+    return {std::move(entries), msdos::kNoError};
 }
 
-uint16_t FindHostEntry(const std::string& hostDirectory, const DosName& name, std::string& hostName,
-                       bool& found) {
+msdos::Result<std::string> FindHostEntry(const std::string& hostDirectory, const DosName& name) {
     // A host name that is the DOS name in capitals always stands for itself: among names of equal
     // capitals it sorts first.
     char text[13];
     size_t length = DosNameText(name, text);
     std::string exact = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
     struct stat status;
-    if (lstat(JoinHostPath(hostDirectory, exact).c_str(), &status) == 0) {
-        hostName = exact;
-        found = true;
-        return 0;
-    }
-    std::vector<NamedEntry> entries;
-    if (uint16_t error = ReadDirectoryNames(hostDirectory, entries))
-        return error;
-    for (NamedEntry& entry : entries) {
-        if (entry.dosName == name) {
-            hostName = std::move(entry.hostName);
-            found = true;
-            return 0;
-        }
-    }
-    found = false;
-    return 0;
+    if (lstat(JoinHostPath(hostDirectory, exact).c_str(), &status) == 0)
+        return {exact, msdos::kNoError};
+    msdos::Result<std::vector<NamedEntry>> entries = ReadDirectoryNames(hostDirectory);
+    if (!entries.Ok())
+        return {{}, entries.error};
+    for (NamedEntry& entry : entries.value)
+        if (entry.dosName == name)
+            return {std::move(entry.hostName), msdos::kNoError};
+    return {{}, msdos::kNoError};
 }
 
-uint16_t DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName, DosName& name) {
-    std::vector<NamedEntry> entries;
-    if (uint16_t error = ReadDirectoryNames(hostDirectory, entries))
-        return error;
-    for (const NamedEntry& entry : entries) {
-        if (entry.hostName == hostName) {
-            name = entry.dosName;
-            return 0;
-        }
-    }
-    return 3;
+msdos::Result<DosName> DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName) {
+    msdos::Result<std::vector<NamedEntry>> entries = ReadDirectoryNames(hostDirectory);
+    if (!entries.Ok())
+        return {{}, entries.error};
+    for (const NamedEntry& entry : entries.value)
+        if (entry.hostName == hostName)
+            return {entry.dosName, msdos::kNoError};
+    return {{}, msdos::kPathNotFound};
 }
 
 } // namespace host

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dosdiensten/host/dos_names.h"
+#include "dosdiensten/msdos.h"
 
 namespace host {
 
@@ -28,14 +29,13 @@ struct NamedEntry {
 // depend on the order in which the directory lists its entries.
 void AssignDosNames(std::vector<NamedEntry>& entries);
 
-// The directory's entries in its own order, without "." and "..", named as above; a DOS error number.
-uint16_t ReadDirectoryNames(const std::string& hostDirectory, std::vector<NamedEntry>& entries);
+// The directory's entries in its own order, without "." and "..", named as above.
+msdos::Result<std::vector<NamedEntry>> ReadDirectoryNames(const std::string& hostDirectory);
 
-// The host name of the entry whose DOS name this is; found is false when there is none.
-uint16_t FindHostEntry(const std::string& hostDirectory, const DosName& name, std::string& hostName,
-                       bool& found);
+// The host name of the entry whose DOS name this is; empty when there is none.
+msdos::Result<std::string> FindHostEntry(const std::string& hostDirectory, const DosName& name);
 
-// The DOS name under which an existing host entry shows.
-uint16_t DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName, DosName& name);
+// The DOS name under which an existing host entry shows; kPathNotFound when it is not there.
+msdos::Result<DosName> DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName);
 
 } // namespace host

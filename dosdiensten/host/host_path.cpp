@@ -11,41 +11,45 @@ namespace host {
 
 namespace {
 
-uint16_t Deliver(const std::string& hostPath, bool exists, bool isRoot, ResolvedPath& out) {
-    if (hostPath.size() >= sizeof out.hostPath)
-        return 3;
-    memcpy(out.hostPath, hostPath.c_str(), hostPath.size() + 1);
-    out.exists = exists;
-    out.isRoot = isRoot;
-    return 0;
+msdos::Result<ResolvedPath> Deliver(const std::string& hostPath, uint8_t drive, bool exists, bool isRoot) {
+    msdos::Result<ResolvedPath> resolved{};
+    if (hostPath.size() >= sizeof resolved.value.hostPath) {
+        resolved.error = msdos::kPathNotFound;
+        return resolved;
+    }
+    memcpy(resolved.value.hostPath, hostPath.c_str(), hostPath.size() + 1);
+    resolved.value.drive = drive;
+    resolved.value.exists = exists;
+    resolved.value.isRoot = isRoot;
+    return resolved;
 }
 
 } // namespace
 
-uint16_t ResolvePath(const char* dosPath, ResolvedPath& out) {
-    PathWalk walk;
-    if (uint16_t error = WalkToLast(dosPath, walk))
-        return error;
-    out.drive = walk.drive;
+msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
+    msdos::Result<PathWalk> walked = WalkToLast(dosPath);
+    if (!walked.Ok())
+        return {{}, walked.error};
+    PathWalk& walk = walked.value;
     bool dots = (walk.lastLength == 1 && walk.last[0] == '.') ||
                 (walk.lastLength == 2 && walk.last[0] == '.' && walk.last[1] == '.');
     if (walk.lastLength == 0 || dots) {
         // "C:", "C:\", "SUB\", "." and "..": the path names a directory of the walk itself.
         if (dots)
-            EnterComponent(walk, walk.last, walk.lastLength);
-        return Deliver(walk.HostDirectory(), true, walk.hostBelowRoot.empty(), out);
+            if (msdos::Status entered = EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
+                return {{}, entered.error};
+        return Deliver(walk.HostDirectory(), walk.drive, true, walk.hostBelowRoot.empty());
     }
-    DosName name;
-    std::string hostName;
-    bool found = false;
-    if (uint16_t error = FindInWalk(walk, walk.last, walk.lastLength, name, hostName, found))
-        return error;
+    msdos::Result<WalkEntry> entry = FindInWalk(walk, walk.last, walk.lastLength);
+    if (!entry.Ok())
+        return {{}, entry.error};
+    bool found = !entry.value.hostName.empty();
     if (!found) {
         char text[13];
-        size_t length = DosNameText(name, text);
-        hostName = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
+        size_t length = DosNameText(entry.value.name, text);
+        entry.value.hostName = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
     }
-    return Deliver(JoinHostPath(walk.HostDirectory(), hostName), found, false, out);
+    return Deliver(JoinHostPath(walk.HostDirectory(), entry.value.hostName), walk.drive, found, false);
 }
 
 } // namespace host

@@ -5,6 +5,8 @@
 #include <limits.h>
 #include <stdint.h>
 
+#include "dosdiensten/msdos.h"
+
 namespace host {
 
 struct ResolvedPath {
@@ -14,10 +16,10 @@ struct ResolvedPath {
     bool isRoot;             // the path names the drive's root
 };
 
-// Every directory on the way must exist (error 3 when one does not). The last component may be
-// missing: then exists is false and hostPath ends in its DOS name, cut to 8.3, in capitals, as a
-// new entry is created. A drive letter that names no drive gives 15, a drive whose host directory
-// is missing 152 (not ready). Nothing resolves outside the drive's host directory.
-uint16_t ResolvePath(const char* dosPath, ResolvedPath& out);
+// Every directory on the way must exist (kPathNotFound when one does not). The last component may
+// be missing: then exists is false and hostPath ends in its DOS name, cut to 8.3, in capitals, as a
+// new entry is created. A drive letter that names no drive gives kInvalidDrive, a drive whose host
+// directory is missing kDriveNotReady. Nothing resolves outside the drive's host directory.
+msdos::Result<ResolvedPath> ResolvePath(const char* dosPath);
 
 } // namespace host

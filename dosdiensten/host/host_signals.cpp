@@ -9,6 +9,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/host_signals.h"
 #include "dosdiensten/host/stack_guard.h"
 #include "dosdiensten/host/stop_location.h"
@@ -81,7 +82,7 @@ const void* FaultingInstruction(const siginfo_t* info, void* context) {
 }
 
 void OnDivideError(int, siginfo_t* info, void* context) {
-    RunTimeStop(200, ImageLocation(FaultingInstruction(info, context)));
+    RunTimeStop(msdos::kDivisionByZero, ImageLocation(FaultingInstruction(info, context)));
 }
 
 void OnCrash(int signal) {
@@ -92,7 +93,7 @@ void OnCrash(int signal) {
 // Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
 void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
     if (InStackGuard(info->si_addr))
-        RunTimeStop(202, ImageLocation(FaultingInstruction(info, context)));
+        RunTimeStop(msdos::kStackOverflow, ImageLocation(FaultingInstruction(info, context)));
     OnCrash(signal);
 }
 

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/dos_names.h"
 #include "dosdiensten/host/drives.h"
 #include "dosdiensten/host/host_names.h"
@@ -28,50 +29,53 @@ std::string PathWalk::HostDirectory() const {
     return JoinHostPath(hostRoot, hostBelowRoot);
 }
 
-uint16_t FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length, DosName& name,
-                    std::string& hostName, bool& found) {
-    if (!FormDosName(text, length, false, name))
-        return 3;
-    return FindHostEntry(walk.HostDirectory(), name, hostName, found);
+msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length) {
+    WalkEntry entry;
+    if (!FormDosName(text, length, false, entry.name))
+        return {{}, msdos::kPathNotFound};
+    msdos::Result<std::string> found = FindHostEntry(walk.HostDirectory(), entry.name);
+    if (!found.Ok())
+        return {{}, found.error};
+    entry.hostName = std::move(found.value);
+    return {std::move(entry), msdos::kNoError};
 }
 
-uint16_t EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
+msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
     if (length == 1 && text[0] == '.')
-        return 0;
+        return {msdos::kNoError};
     if (length == 2 && text[0] == '.' && text[1] == '.') {
         PopComponent(walk.hostBelowRoot, '/');
         PopComponent(walk.dosBelowRoot, '\\');
-        return 0;
+        return {msdos::kNoError};
     }
-    DosName name;
-    std::string hostName;
-    bool found = false;
-    if (uint16_t error = FindInWalk(walk, text, length, name, hostName, found))
-        return error;
+    msdos::Result<WalkEntry> entry = FindInWalk(walk, text, length);
+    if (!entry.Ok())
+        return {entry.error};
+    const std::string& hostName = entry.value.hostName;
     struct stat status;
-    if (!found || stat(JoinHostPath(walk.HostDirectory(), hostName).c_str(), &status) != 0 ||
+    if (hostName.empty() || stat(JoinHostPath(walk.HostDirectory(), hostName).c_str(), &status) != 0 ||
         !S_ISDIR(status.st_mode))
-        return 3;
+        return {msdos::kPathNotFound};
     char dosText[13];
-    DosNameText(name, dosText);
+    DosNameText(entry.value.name, dosText);
     PushComponent(walk.hostBelowRoot, hostName, '/');
     PushComponent(walk.dosBelowRoot, dosText, '\\');
-    return 0;
+    return {msdos::kNoError};
 }
 
-uint16_t WalkToLast(const char* dosPath, PathWalk& walk) {
+msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
     const uint8_t* path = reinterpret_cast<const uint8_t*>(dosPath);
-    walk = PathWalk{};
+    PathWalk walk;
     if (path[0] != 0 && path[1] == ':') {
         walk.drive = static_cast<uint8_t>((path[0] & ~0x20) - 'A');
         path += 2;
     } else {
         walk.drive = CurrentDriveNumber();
     }
-    const char* root = nullptr;
-    if (uint16_t error = DriveRoot(walk.drive, root))
-        return error;
-    walk.hostRoot = root;
+    msdos::Result<const char*> root = DriveRoot(walk.drive);
+    if (!root.Ok())
+        return {{}, root.error};
+    walk.hostRoot = root.value;
     if (path[0] == '\\') {
         ++path;
     } else {
@@ -85,12 +89,13 @@ uint16_t WalkToLast(const char* dosPath, PathWalk& walk) {
         if (*end == 0) {
             walk.last = path;
             walk.lastLength = static_cast<size_t>(end - path);
-            return 0;
+            return {std::move(walk), msdos::kNoError};
         }
         if (end == path)
-            return 3; // an empty name between two backslashes
-        if (uint16_t error = EnterComponent(walk, path, static_cast<size_t>(end - path)))
-            return error;
+            return {{}, msdos::kPathNotFound}; // an empty name between two backslashes
+        if (msdos::Status entered = EnterComponent(walk, path, static_cast<size_t>(end - path));
+            !entered.Ok())
+            return {{}, entered.error};
         path = end + 1;
     }
 }

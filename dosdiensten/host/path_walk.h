@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dosdiensten/host/dos_names.h"
+#include "dosdiensten/msdos.h"
 
 namespace host {
 
@@ -23,14 +24,20 @@ struct PathWalk {
     std::string HostDirectory() const;
 };
 
-// The drive, then every component but the last: 15 for no such drive, 152 for a drive that is not
-// ready, 3 for a directory on the way that is missing, no directory or no valid name.
-uint16_t WalkToLast(const char* dosPath, PathWalk& walk);
-// The entry of a DOS name in the directory the walk has reached: 3 when the text is no valid name;
-// otherwise found says whether there is one, and hostName is its real host name.
-uint16_t FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length, DosName& name,
-                    std::string& hostName, bool& found);
-// Steps into ".", ".." (never above the root) or the directory of that DOS name (3 when there is none).
-uint16_t EnterComponent(PathWalk& walk, const uint8_t* text, size_t length);
+// The drive, then every component but the last: kInvalidDrive for no such drive, kDriveNotReady for
+// a drive that is not ready, kPathNotFound for a directory on the way that is missing, no directory
+// or no valid name.
+msdos::Result<PathWalk> WalkToLast(const char* dosPath);
+
+struct WalkEntry {
+    DosName name;         // the text as a DOS name
+    std::string hostName; // the real host name of its entry; empty when there is none
+};
+// The entry of a DOS name in the directory the walk has reached: kPathNotFound when the text is no
+// valid name.
+msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length);
+// Steps into ".", ".." (never above the root) or the directory of that DOS name (kPathNotFound when
+// there is none).
+msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length);
 
 } // namespace host

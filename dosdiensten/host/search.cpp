@@ -1,4 +1,5 @@
-// The find functions 4Eh and 4Fh and the transfer area (1Ah) they write their result block to.
+// The find functions 4Eh and 4Fh and the transfer area (1Ah) they write their result block to, a
+// SearchRecord.
 //
 // The result block's 21 reserved bytes hold the whole continuation: the drive, the pattern in its
 // 11-character form, the mask, the slot of the layer's table that holds the directory listing with
@@ -18,24 +19,19 @@
 #include "dosdiensten/host/search_rule.h"
 #include "dosdiensten/host/time_stamp.h"
 #include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
 
 namespace {
 
-constexpr size_t kStateDrive = 0;
-constexpr size_t kStatePattern = 1; // 11 bytes
-constexpr size_t kStateMask = 12;
-constexpr size_t kStateSlot = 13;
-constexpr size_t kStateSerial = 14;   // 3 bytes
-constexpr size_t kStatePosition = 17; // 4 bytes
-constexpr size_t kStateSize = 21;
-static_assert(kStatePosition + 4 == kStateSize);
-
-constexpr size_t kAttributes = 21;
-constexpr size_t kTime = 22;
-constexpr size_t kDate = 24;
-constexpr size_t kSize = 26;
-constexpr size_t kName = 30;
-constexpr size_t kBlockSize = 43;
+// The 21 reserved bytes of the result block, as this layer fills them.
+struct [[gnu::packed]] SearchState {
+    uint8_t drive;
+    uint8_t pattern[11]; // the 11-character form
+    uint8_t mask;
+    uint32_t listing;  // the slot in the low byte, the slot's serial number when the search began above it
+    uint32_t position; // in the listing
+};
+static_assert(sizeof(SearchState) == sizeof(SearchRecord::State));
 
 constexpr uint8_t kSlotCount = 32;
 constexpr uint32_t kSerialMask = 0xFFFFFF;
@@ -53,8 +49,8 @@ struct SearchTable {
     Listing slots[kSlotCount];
     uint32_t nextSerial = 1;
     uint64_t clock = 0;
-    uint8_t* transferArea = nullptr;
-    uint8_t defaultArea[128] = {};
+    SearchRecord* transferArea = nullptr;
+    SearchRecord defaultArea = {};
 };
 
 SearchTable& Table() {
@@ -62,24 +58,19 @@ SearchTable& Table() {
     return table;
 }
 
-uint8_t* Area() {
+SearchRecord& Area() {
     SearchTable& table = Table();
-    return table.transferArea != nullptr ? table.transferArea : table.defaultArea;
+    return table.transferArea != nullptr ? *table.transferArea : table.defaultArea;
 }
 
-void Put16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
+SearchState StateOf(const SearchRecord& record) {
+    SearchState state;
+    memcpy(&state, record.State, sizeof state);
+    return state;
 }
 
-void Put32(uint8_t* at, uint32_t value) {
-    Put16(at, value);
-    Put16(at + 2, value >> 16);
-}
-
-uint32_t Get32(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+void KeepState(SearchRecord& record, const SearchState& state) {
+    memcpy(record.State, &state, sizeof state);
 }
 
 uint8_t TakeSlot() {
@@ -99,32 +90,31 @@ void Release(Listing& listing) {
     std::vector<host::NamedEntry>().swap(listing.entries);
 }
 
-void WriteEntry(uint8_t* block, uint8_t attributes, const struct stat& status, const char* name) {
-    block[kAttributes] = attributes;
-    uint32_t stamp = host::DosTimeStampOf(status.st_mtime);
-    Put16(block + kTime, stamp);
-    Put16(block + kDate, stamp >> 16);
+void WriteEntry(SearchRecord& record, uint8_t attributes, const struct stat& status, const char* name) {
+    record.Attributes = attributes;
+    record.TimeStamp = host::DosTimeStampOf(status.st_mtime);
     uint64_t size = S_ISDIR(status.st_mode) ? 0 : static_cast<uint64_t>(status.st_size);
-    Put32(block + kSize, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
-    memset(block + kName, 0, kBlockSize - kName);
-    memcpy(block + kName, name, strlen(name));
+    record.Size = static_cast<int32_t>(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
+    // Zero-terminated where the counted name goes: the services count it.
+    uint8_t* text = reinterpret_cast<uint8_t*>(&record.Name);
+    memset(text, 0, sizeof record.Name);
+    memcpy(text, name, strlen(name));
 }
 
-// Goes on from the position in the state; 0 with the entry written, or the error of running out.
-uint16_t Step(uint8_t* block, uint16_t nothingFound) {
+// Goes on from the position in the state: the entry written, or the error of running out.
+msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
     SearchTable& table = Table();
-    uint8_t slot = block[kStateSlot];
-    uint32_t serial = static_cast<uint32_t>(block[kStateSerial]) |
-                      static_cast<uint32_t>(block[kStateSerial + 1]) << 8 |
-                      static_cast<uint32_t>(block[kStateSerial + 2]) << 16;
+    SearchState state = StateOf(record);
+    uint8_t slot = static_cast<uint8_t>(state.listing);
+    uint32_t serial = state.listing >> 8;
     if (slot >= kSlotCount || serial == 0 || table.slots[slot].serial != serial)
-        return 18;
+        return {msdos::kNoMoreFiles};
     Listing& listing = table.slots[slot];
     listing.lastUse = ++table.clock;
     host::DosName pattern;
-    memcpy(pattern.fields, block + kStatePattern, sizeof pattern.fields);
-    uint8_t mask = block[kStateMask];
-    uint32_t position = Get32(block + kStatePosition);
+    memcpy(pattern.fields, state.pattern, sizeof pattern.fields);
+    uint8_t mask = state.mask;
+    uint32_t position = state.position;
     uint32_t dotCount = listing.dots ? 2 : 0;
     uint64_t total = dotCount + listing.entries.size();
 
@@ -137,14 +127,15 @@ uint16_t Step(uint8_t* block, uint16_t nothingFound) {
             name.fields[0] = '.';
             if (at == 1)
                 name.fields[1] = '.';
-            if (!host::MatchesPattern(pattern, name) || !host::PassesMask(0x10, mask))
+            if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
                 continue;
             const std::string& directory = at == 0 ? listing.hostDirectory : listing.hostParent;
             if (stat(directory.c_str(), &status) != 0)
                 continue;
-            Put32(block + kStatePosition, position);
-            WriteEntry(block, 0x10, status, at == 0 ? "." : "..");
-            return 0;
+            state.position = position;
+            KeepState(record, state);
+            WriteEntry(record, Directory, status, at == 0 ? "." : "..");
+            return {msdos::kNoError};
         }
         const host::NamedEntry& entry = listing.entries[at - dotCount];
         if (!host::MatchesPattern(pattern, entry.dosName))
@@ -153,19 +144,27 @@ uint16_t Step(uint8_t* block, uint16_t nothingFound) {
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
         if (stat(hostPath.c_str(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
             continue;
-        uint8_t attributes = host::ReadDosAttributes(hostPath.c_str(), status.st_mode);
-        if (!host::PassesMask(attributes, mask))
+        msdos::Result<uint8_t> attributes = host::ReadDosAttributes(hostPath.c_str(), status.st_mode);
+        if (!attributes.Ok()) {
+            // The step fails at this entry; a next one goes on after it.
+            state.position = position;
+            KeepState(record, state);
+            return {attributes.error};
+        }
+        if (!host::PassesMask(attributes.value, mask))
             continue;
         char name[13];
         host::DosNameText(entry.dosName, name);
-        Put32(block + kStatePosition, position);
-        WriteEntry(block, attributes, status, name);
-        return 0;
+        state.position = position;
+        KeepState(record, state);
+        WriteEntry(record, attributes.value, status, name);
+        return {msdos::kNoError};
     }
     // The listing stays until its slot is taken again: a copy of the record, further back in the
     // same listing, still goes on from its own position.
-    Put32(block + kStatePosition, position);
-    return nothingFound;
+    state.position = position;
+    KeepState(record, state);
+    return {nothingFound};
 }
 
 } // namespace
@@ -173,18 +172,19 @@ uint16_t Step(uint8_t* block, uint16_t nothingFound) {
 namespace msdos {
 
 void SetTransferArea(void* area) {
-    Table().transferArea = static_cast<uint8_t*>(area);
+    Table().transferArea = static_cast<SearchRecord*>(area);
 }
 
 Status FindFirst(const char* pattern, uint16_t attributes) {
-    host::PathWalk walk;
-    if (uint16_t error = host::WalkToLast(pattern, walk))
-        return {error == 15 ? static_cast<uint16_t>(3) : error};
+    Result<host::PathWalk> walked = host::WalkToLast(pattern);
+    if (!walked.Ok())
+        return {walked.error == kInvalidDrive ? kPathNotFound : walked.error};
+    const host::PathWalk& walk = walked.value;
     if (walk.lastLength == 0)
-        return {3};
+        return {kPathNotFound};
     host::DosName name;
     if (!host::FormDosName(walk.last, walk.lastLength, true, name))
-        return {2};
+        return {kFileNotFound};
 
     SearchTable& table = Table();
     uint8_t slot = TakeSlot();
@@ -194,30 +194,33 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     listing.dots = !walk.hostBelowRoot.empty();
     if (listing.dots) {
         host::PathWalk parent = walk;
-        host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2);
+        if (Status entered = host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2);
+            !entered.Ok())
+            return entered;
         listing.hostParent = parent.HostDirectory();
     }
-    if (uint16_t error = host::ReadDirectoryNames(listing.hostDirectory, listing.entries))
-        return {error};
+    Result<std::vector<host::NamedEntry>> names = host::ReadDirectoryNames(listing.hostDirectory);
+    if (!names.Ok())
+        return {names.error};
+    listing.entries = std::move(names.value);
     listing.serial = table.nextSerial;
     table.nextSerial = (table.nextSerial + 1) & kSerialMask;
     if (table.nextSerial == 0)
         table.nextSerial = 1;
 
-    uint8_t* block = Area();
-    block[kStateDrive] = walk.drive;
-    memcpy(block + kStatePattern, name.fields, sizeof name.fields);
-    block[kStateMask] = static_cast<uint8_t>(attributes);
-    block[kStateSlot] = slot;
-    block[kStateSerial] = static_cast<uint8_t>(listing.serial);
-    block[kStateSerial + 1] = static_cast<uint8_t>(listing.serial >> 8);
-    block[kStateSerial + 2] = static_cast<uint8_t>(listing.serial >> 16);
-    Put32(block + kStatePosition, 0);
-    return {Step(block, host::HasWildcards(name) ? static_cast<uint16_t>(18) : static_cast<uint16_t>(2))};
+    SearchState state;
+    state.drive = walk.drive;
+    memcpy(state.pattern, name.fields, sizeof state.pattern);
+    state.mask = static_cast<uint8_t>(attributes);
+    state.listing = slot | listing.serial << 8;
+    state.position = 0;
+    SearchRecord& record = Area();
+    KeepState(record, state);
+    return Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
 }
 
 Status FindNext() {
-    return {Step(Area(), 18)};
+    return Step(Area(), kNoMoreFiles);
 }
 
 } // namespace msdos

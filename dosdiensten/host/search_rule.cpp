@@ -1,14 +1,15 @@
 // The selection rule of the search's attribute mask.
 #include "dosdiensten/host/search_rule.h"
 
+#include "dosdiensten/dos_numbers.h"
+
 namespace host {
 
 bool PassesMask(uint8_t attributes, uint16_t mask) {
-    constexpr uint8_t kVolumeLabel = 0x08;
-    constexpr uint8_t kExclusive = 0x02 | 0x04 | 0x10; // Hidden, SystemFile, Directory
-    if ((mask & 0x3F) == kVolumeLabel)
-        return (attributes & kVolumeLabel) != 0;
-    if ((attributes & kVolumeLabel) != 0 && (mask & kVolumeLabel) == 0)
+    constexpr uint8_t kExclusive = Hidden | SystemFile | Directory;
+    if ((mask & msdos::kAttributeBits) == VolumeLabel)
+        return (attributes & VolumeLabel) != 0;
+    if ((attributes & VolumeLabel) != 0 && (mask & VolumeLabel) == 0)
         return false;
     return (attributes & kExclusive & ~mask) == 0;
 }

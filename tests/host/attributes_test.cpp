@@ -26,10 +26,47 @@ TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
     MakeFile(".hidden");
     MakeDirectory("DIR");
     chmod(Path("locked.txt").c_str(), 0444); // read from the bits, so also when running as root
-    EXPECT_EQ(host::ReadDosAttributes(Path("plain.txt").c_str()), 0x20);
-    EXPECT_EQ(host::ReadDosAttributes(Path("locked.txt").c_str()), 0x21);
-    EXPECT_EQ(host::ReadDosAttributes(Path(".hidden").c_str()), 0x22);
-    EXPECT_EQ(host::ReadDosAttributes(Path("DIR").c_str()), 0x10);
+    EXPECT_EQ(host::ReadDosAttributes(Path("plain.txt").c_str()).value, 0x20);
+    EXPECT_EQ(host::ReadDosAttributes(Path("locked.txt").c_str()).value, 0x21);
+    EXPECT_EQ(host::ReadDosAttributes(Path(".hidden").c_str()).value, 0x22);
+    EXPECT_EQ(host::ReadDosAttributes(Path("DIR").c_str()).value, 0x10);
+}
+
+// No attribute stored (ENODATA) and a file system that keeps none (ENOTSUP, as /proc) leave the
+// fallbacks; one that is there but cannot be read is an error. An owner other than root may not
+// read the attributes of a file it may not read: 4300h and the search fail there with 5.
+TEST_F(Attributes, OneThatCannotBeReadIsAnErrorNotTheFallbacks) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    msdos::Result<uint8_t> keptByNone = host::ReadDosAttributes("/proc/self/comm");
+    EXPECT_EQ(keptByNone.error, 0);
+    EXPECT_EQ(keptByNone.value, Archive);
+
+    MakeFile("SECRET.TXT");
+    const bool asRoot = geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    if (asRoot)
+        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    // Root's file that others may not read; an ordinary user's own without its read bit.
+    ASSERT_EQ(chmod(Path("SECRET.TXT").c_str(), asRoot ? 0600 : 0200), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asRoot && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                       setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(100);
+        if (msdos::GetAttributes("SECRET.TXT").error != 5)
+            _exit(1);
+        SearchRecord record{};
+        FindFirst("*.*", 0, record);
+        if (LastDosError != 5)
+            _exit(2);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
 }
 
 TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
@@ -48,10 +85,10 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
     MakeFile("file.txt");
     for (const Case& c : cases) {
         ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", c.value, c.length, 0), 0);
-        EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()), c.attributes) << c.value;
+        EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()).value, c.attributes) << c.value;
     }
     ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", "junk", 4, 0), 0);
-    EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()), 0x20); // not our form: the fallbacks
+    EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()).value, 0x20); // not our form: the fallbacks
 }
 
 TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
@@ -127,7 +164,7 @@ TEST_F(Attributes, Errors) {
 
 TEST_F(Attributes, AFileSystemThatCannotKeepThemRefusesWithFive) {
     // /proc keeps no user attributes; its files stand for one that cannot keep them.
-    EXPECT_EQ(host::WriteDosAttributes("/proc/self/comm", Hidden), 5);
+    EXPECT_EQ(host::WriteDosAttributes("/proc/self/comm", Hidden).error, 5);
 }
 
 } // namespace

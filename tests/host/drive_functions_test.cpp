@@ -51,9 +51,8 @@ TEST_F(DriveFunctions, DrivesThatDoNotExistOrAreNotReady) {
     Current(17);
     EXPECT_EQ(lastError, 15);
     EXPECT_EQ(msdos::ChangeDirectory("D:\\").error, 152);
-    host::ResolvedPath resolved;
-    EXPECT_EQ(host::ResolvePath("D:X", resolved), 152);
-    EXPECT_EQ(host::ResolvePath("Q:X", resolved), 15);
+    EXPECT_EQ(host::ResolvePath("D:X").error, 152);
+    EXPECT_EQ(host::ResolvePath("Q:X").error, 15);
     EXPECT_EQ(msdos::GetAttributes("D:X").error, 152);
     EXPECT_EQ(msdos::FindFirst("D:*.*", 0).error, 152);
     EXPECT_EQ(msdos::FindFirst("Q:*.*", 0).error, 3);
@@ -66,24 +65,29 @@ TEST_F(DriveFunctions, ResolvePathMatchesWithoutCaseAndCutsTo83) {
     MakeFile("Sub/bestandj.dat");
     MakeFile("Sub/bestandje.dat"); // no 8.3 name: it shows as BESTAN~1.DAT
     host::ResolvedPath resolved;
-    ASSERT_EQ(host::ResolvePath("C:\\SUB\\BESTANDJ.DAT", resolved), 0);
+    auto resolve = [&resolved](const char* path) {
+        msdos::Result<host::ResolvedPath> result = host::ResolvePath(path);
+        resolved = result.value;
+        return result.error;
+    };
+    ASSERT_EQ(resolve("C:\\SUB\\BESTANDJ.DAT"), 0);
     EXPECT_TRUE(resolved.exists);
     EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/bestandj.dat"));
-    ASSERT_EQ(host::ResolvePath("sub\\BESTANDJE.DATA", resolved), 0);
+    ASSERT_EQ(resolve("sub\\BESTANDJE.DATA"), 0);
     EXPECT_TRUE(resolved.exists);
     EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/bestandj.dat"));
-    ASSERT_EQ(host::ResolvePath("sub\\bestan~1.dat", resolved), 0);
+    ASSERT_EQ(resolve("sub\\bestan~1.dat"), 0);
     EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/bestandje.dat"));
-    ASSERT_EQ(host::ResolvePath("sub\\new.txt. ", resolved), 0);
+    ASSERT_EQ(resolve("sub\\new.txt. "), 0);
     EXPECT_FALSE(resolved.exists);
     EXPECT_EQ(std::string(resolved.hostPath), Path("Sub/NEW.TXT"));
-    ASSERT_EQ(host::ResolvePath("C:\\", resolved), 0);
+    ASSERT_EQ(resolve("C:\\"), 0);
     EXPECT_TRUE(resolved.isRoot);
-    EXPECT_EQ(host::ResolvePath("C:\\..\\..\\SUB", resolved), 0);
+    EXPECT_EQ(resolve("C:\\..\\..\\SUB"), 0);
     EXPECT_EQ(std::string(resolved.hostPath), Path("Sub"));
-    EXPECT_EQ(host::ResolvePath("SUB/BESTANDJ.DAT", resolved), 3); // "/" is no separator
-    EXPECT_EQ(host::ResolvePath("NOSUCH\\X", resolved), 3);
-    EXPECT_EQ(host::ResolvePath("A\\\\B", resolved), 3);
+    EXPECT_EQ(resolve("SUB/BESTANDJ.DAT"), 3); // "/" is no separator
+    EXPECT_EQ(resolve("NOSUCH\\X"), 3);
+    EXPECT_EQ(resolve("A\\\\B"), 3);
 }
 
 } // namespace

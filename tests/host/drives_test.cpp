@@ -56,9 +56,9 @@ TEST_F(DriveStartUp, WithoutVariablesCIsTheStartDirectory) {
     EXPECT_EQ(msdos::CurrentDrive(), 2);
     EXPECT_EQ(Current(), "");
     EXPECT_FALSE(host::DriveExists(3));
-    const char* hostRoot = nullptr;
-    ASSERT_EQ(host::DriveRoot(2, hostRoot), 0);
-    EXPECT_EQ(std::string(hostRoot), Path("sub"));
+    msdos::Result<const char*> hostRoot = host::DriveRoot(2);
+    ASSERT_EQ(hostRoot.error, 0);
+    EXPECT_EQ(std::string(hostRoot.value), Path("sub"));
 }
 
 TEST_F(DriveStartUp, TheDeepestDriveHoldingTheStartDirectoryIsCurrent) {
@@ -99,8 +99,7 @@ TEST_F(DriveStartUp, AMissingDirectoryIsADriveThatIsNotReady) {
     setenv("DOS_DRIVE_C", Path("missing").c_str(), 1);
     StartIn(root);
     EXPECT_TRUE(host::DriveExists(2));
-    const char* hostRoot = nullptr;
-    EXPECT_EQ(host::DriveRoot(2, hostRoot), 152);
+    EXPECT_EQ(host::DriveRoot(2).error, 152);
     EXPECT_EQ(msdos::CurrentDrive(), 2);
     EXPECT_EQ(Current(), ""); // 47h needs no disk
 }
