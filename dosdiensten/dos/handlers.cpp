@@ -17,7 +17,7 @@ void DivideErrorEntry();
 void CtrlCEntry();
 void CriticalErrorEntry();
 
-[[noreturn, gnu::used]] void DivideErrorAt(uint32_t offset, uint32_t segment) {
+[[noreturn, gnu::used, gnu::regparm(0)]] void DivideErrorAt(uint32_t offset, uint32_t segment) {
     uint16_t ownSegment;
     asm("mov %%cs, %0" : "=r"(ownSegment));
     RunTimeStop(200,

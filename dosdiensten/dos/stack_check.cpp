@@ -1,13 +1,13 @@
 // The stack check at the entry of every routine. The DOS code is compiled with -pg, which makes gcc
-// call `mcount` in each routine right after the routine has made its frame (with no arguments, and
-// with the local calling conventions that pass arguments in registers turned off). The stack grows
+// call `mcount` in each routine right after the routine has made its frame, with no arguments and the
+// routine's own still in EAX, EDX and ECX: mcount changes no register but the flags. The stack grows
 // down towards the end of the program's data; a frame that leaves less than 512 bytes above it stops
 // the run with 202, and the stop itself runs in those 512 bytes, unchecked.
 
 #include "dosdiensten/console.h"
 #include "dosdiensten/msdos.h"
 
-extern "C" [[noreturn, gnu::used]] void StackOverflowAt(uint32_t afterCheck) {
+extern "C" [[noreturn, gnu::used, gnu::regparm(0)]] void StackOverflowAt(uint32_t afterCheck) {
     // The check's call (calll, 6 bytes) stands in the routine's entry, before its first statement.
     RunTimeStop(202, msdos::LocationOf(reinterpret_cast<const void*>(afterCheck - 6)));
 }

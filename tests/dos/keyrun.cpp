@@ -54,7 +54,7 @@ uint8_t BreakRequested;
 void Hook10();
 uint16_t SavedSS, SavedSP, ExecError;
 void Hook16();
-uint32_t ExecProgram(uint32_t path, uint32_t block);
+[[gnu::regparm(0)]] uint32_t ExecProgram(uint32_t path, uint32_t block);
 }
 
 uint16_t Keys[256];
