@@ -34,7 +34,7 @@ void CriticalErrorEntry();
 // DOS's frame and returns to the program's own int 21h with the carry set, the way DOS documents for
 // a handler that takes the error over; the caller's registers lie on the stack in this order.
 asm(R"(
-    .text
+    .pushsection .text
     .code16
 DivideErrorEntry:
     mov %sp, %bp
@@ -80,6 +80,7 @@ CriticalErrorEntry:
     pop %bp
     iret
     .code16gcc
+    .popsection
 )");
 
 namespace {

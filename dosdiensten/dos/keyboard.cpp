@@ -9,12 +9,13 @@
 extern "C" void BreakEntry();
 
 asm(R"(
-    .text
+    .pushsection .text
     .code16
 BreakEntry:
     movb $1, %cs:BreakPending
     iret
     .code16gcc
+    .popsection
 )");
 
 namespace pc {

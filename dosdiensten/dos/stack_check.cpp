@@ -15,10 +15,11 @@ extern "C" [[noreturn, gnu::used, gnu::regparm(0)]] void StackOverflowAt(uint32_
 // StackLimit is the lowest SP the check may see: the routine's own SP less the 4 bytes of the
 // check's return address. StackOverflowAt takes that return address as its argument.
 asm(R"(
-    .data
+    .pushsection .data
 StackLimit:
     .word __bss_end + 512 - 4
-    .text
+    .popsection
+    .pushsection .text
     .code16
     .globl mcount
 mcount:
@@ -28,4 +29,5 @@ mcount:
 1:  movw $0, %cs:StackLimit
     calll StackOverflowAt
     .code16gcc
+    .popsection
 )");

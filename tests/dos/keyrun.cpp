@@ -61,7 +61,7 @@ uint16_t Keys[256];
 RunResult Result;
 
 asm(R"(
-    .text
+    .pushsection .text
     .code16
 Hook16:
     cmp $0x00, %ah
@@ -199,6 +199,7 @@ ExecProgram:
     movzwl %cs:ExecError, %eax
     retl
     .code16gcc
+    .popsection
 )");
 
 namespace {
