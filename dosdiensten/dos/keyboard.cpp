@@ -2,21 +2,9 @@
 // BreakPending. The BIOS puts a key word of 0000h into the buffer on Ctrl-Break, so a waiting read
 // ends with it.
 
-#include "dosdiensten/console.h"
+#include "dosdiensten/dos/interrupt_entries.h"
 #include "dosdiensten/dos/vectors.h"
 #include "dosdiensten/pc.h"
-
-extern "C" void BreakEntry();
-
-asm(R"(
-    .pushsection .text
-    .code16
-BreakEntry:
-    movb $1, %cs:BreakPending
-    iret
-    .code16gcc
-    .popsection
-)");
 
 namespace pc {
 
