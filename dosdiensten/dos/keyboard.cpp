@@ -2,20 +2,10 @@
 // BreakPending. The BIOS puts a key word of 0000h into the buffer on Ctrl-Break, so a waiting read
 // ends with it.
 
+#include "dosdiensten/dos/interrupt_entries.h"
 #include "dosdiensten/dos/vectors.h"
 #include "dosdiensten/pc.h"
 #include "dosdiensten/upcalls.h"
-
-extern "C" void BreakEntry();
-
-asm(R"(
-    .text
-    .code16
-BreakEntry:
-    movb $1, %cs:BreakPending
-    iret
-    .code16gcc
-)");
 
 namespace pc {
 

@@ -3,6 +3,7 @@
 // The registers of one software interrupt in real mode. The tiny model keeps CS = DS = ES = SS, so
 // every near pointer is an offset in the one segment and needs no segment of its own.
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace dos {
@@ -21,21 +22,48 @@ inline uint16_t Near(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-// Some BIOS versions do not keep BP and DS across interrupt 10h; they are saved around every call.
+// Raises the software interrupt `number` with the registers of `r`, and puts the registers it returns
+// and its carry back into `r`. The registers are moved through BP, which holds `r`'s address, with
+// 16-bit addressing; given the six registers as operands, the compiler has none left for the address
+// and spills it. Some BIOS versions do not keep BP and DS across interrupt 10h; both are saved.
+template <uint8_t number> inline void Interrupt(Registers& r) {
+    Registers* at = &r;
+    asm volatile("push %%bp\n\t"
+                 "pushw %%ds\n\t"
+                 "push %%ax\n\t"
+                 "mov %%ax, %%bp\n\t"
+                 "mov %c[bx](%%bp), %%bx\n\t"
+                 "mov %c[cx](%%bp), %%cx\n\t"
+                 "mov %c[dx](%%bp), %%dx\n\t"
+                 "mov %c[si](%%bp), %%si\n\t"
+                 "mov %c[di](%%bp), %%di\n\t"
+                 "mov %c[ax](%%bp), %%ax\n\t"
+                 "int %[number]\n\t"
+                 "pop %%bp\n\t"
+                 "setc %c[carry](%%bp)\n\t"
+                 "mov %%ax, %c[ax](%%bp)\n\t"
+                 "mov %%bx, %c[bx](%%bp)\n\t"
+                 "mov %%cx, %c[cx](%%bp)\n\t"
+                 "mov %%dx, %c[dx](%%bp)\n\t"
+                 "mov %%si, %c[si](%%bp)\n\t"
+                 "mov %%di, %c[di](%%bp)\n\t"
+                 "popw %%ds\n\t"
+                 "pop %%bp"
+                 : "+a"(at)
+                 : [number] "i"(number), [ax] "i"(offsetof(Registers, ax)), [bx] "i"(offsetof(Registers, bx)),
+                   [cx] "i"(offsetof(Registers, cx)), [dx] "i"(offsetof(Registers, dx)),
+                   [si] "i"(offsetof(Registers, si)), [di] "i"(offsetof(Registers, di)),
+                   [carry] "i"(offsetof(Registers, carry))
+                 : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+}
+
 inline void Interrupt10(Registers& r) {
-    asm volatile("push %%bp\n\tpushw %%ds\n\tint $0x10\n\tpopw %%ds\n\tpop %%bp"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
-                 :
-                 : "memory", "cc");
+    Interrupt<0x10>(r);
 }
 
 // The raw call of interrupt 21h; CallDos (below) is what the functions use.
 inline void Interrupt21(Registers& r) {
-    asm volatile("int $0x21\n\tsetc %b[carry]"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                   "+D"(r.di), [carry] "=qm"(r.carry)
-                 :
-                 : "memory", "cc");
+    Interrupt<0x21>(r);
 }
 
 // Calls interrupt 21h and gives the MS-DOS error number of the call, 0 when it succeeded. A critical

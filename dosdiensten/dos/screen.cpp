@@ -92,7 +92,7 @@ void PutCells(CellPosition at, const uint8_t* characters, uint8_t count, uint8_t
                  "add $2, %[to]\n\t"
                  "dec %[count]\n\t"
                  "jnz 1b"
-                 : [from] "+r"(characters), [to] "+r"(offset), [count] "+r"(count), "+a"(cell)
+                 : [from] "+r"(characters), [to] "+r"(offset), [count] "+q"(count), "+a"(cell)
                  : [segment] "r"(displaySegment)
                  : "memory", "cc");
 }

@@ -10,7 +10,7 @@
 #include "dosdiensten/program.h"
 
 asm(R"(
-    .section .text.start, "ax"
+    .pushsection .text.start, "ax"
     .code16
     .globl _start
 _start:
@@ -23,6 +23,7 @@ _start:
     rep stosb
     calll _Z8StartRunv
     .code16gcc
+    .popsection
 )");
 
 extern "C" {

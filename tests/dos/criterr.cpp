@@ -19,7 +19,7 @@ void FakeDos();
 }
 
 asm(R"(
-    .text
+    .pushsection .text
     .code16
 FakeDos:
     cmp $0x36, %ah
@@ -112,6 +112,7 @@ FakeDos:
 8:  pop %bx
 9:  ljmp *%cs:OldDos
     .code16gcc
+    .popsection
 )");
 
 namespace {

@@ -54,14 +54,14 @@ uint8_t BreakRequested;
 void Hook10();
 uint16_t SavedSS, SavedSP, ExecError;
 void Hook16();
-uint32_t ExecProgram(uint32_t path, uint32_t block);
+[[gnu::regparm(0)]] uint32_t ExecProgram(uint32_t path, uint32_t block);
 }
 
 uint16_t Keys[256];
 RunResult Result;
 
 asm(R"(
-    .text
+    .pushsection .text
     .code16
 Hook16:
     cmp $0x00, %ah
@@ -199,6 +199,7 @@ ExecProgram:
     movzwl %cs:ExecError, %eax
     retl
     .code16gcc
+    .popsection
 )");
 
 namespace {

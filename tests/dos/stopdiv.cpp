@@ -4,7 +4,7 @@
 #include "dosdiensten/program.h"
 
 volatile int32_t Deler;
-int32_t Uitkomst;
+volatile int32_t Uitkomst; // kept, so the division is not left out
 
 void ProgramMain() {
     ClearScreen();
