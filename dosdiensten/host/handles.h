@@ -2,7 +2,7 @@
 
 // The process's table of 20 DOS handles. 0, 1 and 2 stand for the process's standard input, output
 // and error; 3 (auxiliary device) and 4 (printer) for devices with nothing attached, which take
-// every byte written and keep none.
+// every byte written and keep none. The layer's own descriptors stay clear of 0, 1 and 2.
 
 #include <stdint.h>
 
@@ -30,6 +30,10 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access);
 
 // The open handle of that number, or nullptr (error 6).
 const Handle* FindHandle(uint16_t number);
+
+// A descriptor of the layer's own moved above 0, 1 and 2 (closed when the program started, they
+// would otherwise be taken for standard input or output).
+int AboveStandardHandles(int fd);
 
 // Back to the state at the start of a process; for tests, which run many programs' worth of
 // handles in one process.

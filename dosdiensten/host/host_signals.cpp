@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_signals.h"
 #include "dosdiensten/host/stack_guard.h"
 #include "dosdiensten/host/stop_location.h"
@@ -106,14 +107,6 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* save
 }
 
 } // namespace
-
-int AboveStandardHandles(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO)
-        return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
-}
 
 int WakeDescriptor() {
     return wakePipe[0];

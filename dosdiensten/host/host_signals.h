@@ -9,10 +9,6 @@ namespace host {
 int WakeDescriptor();
 void DrainWake();
 
-// A descriptor of the layer's own moved above 0, 1 and 2 (closed when the program started, they
-// would otherwise be taken for standard input or output).
-int AboveStandardHandles(int fd);
-
 // SIGTERM or SIGHUP, the operating system's Ctrl-C, has come: the run ends here with 255.
 void ActOnTerminationRequest();
 

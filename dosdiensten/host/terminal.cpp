@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_signals.h"
 #include "dosdiensten/host/key_decoder.h"
 #include "dosdiensten/host/screen_grid.h"
