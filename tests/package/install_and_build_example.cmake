@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DWORK_DIR=<dir> -P install_and_build_example.cmake
+# cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DWORK_DIR=<dir> -DLIBDIR=<lib> -P install_and_build_example.cmake
 #
 # What a new user does: installs the build into a prefix of its own (WORK_DIR/prefix), then builds
 # examples/ against it alone, with find_package for Linux and DOS (WORK_DIR/example) and with
@@ -25,7 +25,7 @@ foreach(header ${headers})
     run(g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I${prefix}/include ${WORK_DIR}/header/one.cpp)
 endforeach()
 
-set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
 execute_process(COMMAND pkg-config --cflags --libs dosdiensten OUTPUT_VARIABLE flags RESULT_VARIABLE status
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT status EQUAL 0)
