@@ -1,9 +1,13 @@
 #pragma once
 
+// Texts: BoundedString<N>, a counted string of at most N 8-bit characters, which a program keeps its
+// texts in, and TextView, the read-only view of characters that every service takes as a text.
+
 #include <stddef.h>
 #include <stdint.h>
 
-// A read-only run of 8-bit characters; it does not own them.
+// A read-only run of 8-bit characters; it does not own them. A string literal, a BoundedString and
+// a BoundedStringRef's View() all pass as one.
 struct TextView {
     const uint8_t* characters = nullptr;
     uint16_t length = 0;
@@ -17,7 +21,8 @@ struct TextView {
     uint8_t operator[](uint16_t index) const { return characters[index]; }
 };
 
-// Writable access to a BoundedString of any maximum: what the services take as a destination.
+// Writable access to a BoundedString of any maximum: what the services take as a destination, such
+// as FSplit's parts. A BoundedString passes as one.
 class BoundedStringRef {
   public:
     constexpr BoundedStringRef(uint8_t* counted, uint8_t maximum) : counted_(counted), maximum_(maximum) {}
@@ -47,8 +52,10 @@ class BoundedStringRef {
     uint8_t maximum_;
 };
 
-// A length-counted string of at most Max 8-bit characters: one count byte, then the characters.
-// An aggregate, so that a global one starts empty like every other global of a program.
+// A length-counted string of at most Max 8-bit characters: the count byte length, then the
+// characters. Assigning (Naam = "TEST.DAT";) or appending more than Max keeps the first Max
+// characters; nothing reports the cut. An aggregate, so that a global one starts empty like every
+// other global of a program.
 template <uint8_t Max> struct BoundedString {
     static_assert(Max >= 1, "a BoundedString holds at least one character");
 

@@ -3,10 +3,14 @@
 // The start of a run: the services start, then the console, then the program's main sequence.
 // Each program defines ProgramMain; the platform's entry point calls StartRun.
 
-// A routine of its own even where the link inlines across files: the outermost source line of a stop
-// location is then the program's.
+// The program's main sequence, which every program defines. When it runs, every global of the
+// program is zero, the interrupt handlers are taken over and the screen and keyboard are ready.
+// A return from it ends the run as EndProgram(0) does. A routine of its own even where the link
+// inlines across files: the outermost source line of a stop location is then the program's.
 [[gnu::noinline]] void ProgramMain();
 
+// The start of a run, which the platform's entry (main on Linux, _start on DOS) calls and a program
+// never does: StartRun runs StartServices, StartConsole, ProgramMain and EndProgram(0).
 void StartServices();
 void StartConsole();
-[[noreturn]] void StartRun(); // StartServices, StartConsole, ProgramMain, EndProgram(0)
+[[noreturn]] void StartRun();

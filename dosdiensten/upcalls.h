@@ -9,6 +9,14 @@
 
 #include "dosdiensten/code_location.h"
 
-extern volatile bool BreakPending; // the console acts on it at its next output or key
+// Set by Ctrl-Break; at its next output or key the console shows "^C" and ends the run with 255.
+extern volatile bool BreakPending;
+
+// Ends the run: the console's pending output shown, the interrupt handlers put back, the message
+// "Runtime error EEE at SSSS:OOOO." on standard output (EEE the error's low 8 bits in three
+// digits, the location in hexadecimal) and the error as exit code. Does not return.
 [[noreturn]] void RunTimeStop(uint16_t error, CodeLocation location);
+
+// Ends the run with the exit code and no message, as RunTimeStop does otherwise. A program's main
+// sequence ends with EndProgram(0).
 [[noreturn]] void EndProgram(uint16_t exitCode);

@@ -179,6 +179,10 @@ DosMachine::DosMachine() : image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
            "[dos]\nkeyboardlayout=none\n[autoexec]\n";
 }
 
+void DosMachine::AddProgram(const std::string& path) {
+    Shell("cp " + Quote(path) + " " + Quote(driveD_), nullptr);
+}
+
 // The partition as mtools addresses it: the image and the byte offset of its first sector.
 std::string DosMachine::Partition() const {
     return image_ + "@@" + std::to_string(partitionStart * 512);

@@ -113,6 +113,8 @@ class DosMachine {
     DosMachine& operator=(const DosMachine&) = delete;
 
     void Put(const std::vector<Entry>& entries);
+    // A program from elsewhere put beside the project's own on drive D:.
+    void AddProgram(const std::string& path);
     // Runs the programs one after another in one DOSBox session, drive C: current at its root
     // (unless the first request runs without C:).
     std::vector<DosRun> Run(const std::vector<RunRequest>& requests);
