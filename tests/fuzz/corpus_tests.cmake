@@ -1,8 +1,14 @@
 # The fuzzers in the main build: tests/fuzz built as a project of its own with clang++ (the main
 # build uses g++), and one test per driver that runs it over its corpus, each input once.
 find_program(DOSDIENSTEN_CLANGXX NAMES clang++-14 clang++)
-if(NOT DOSDIENSTEN_CLANGXX)
-    message(FATAL_ERROR "The fuzzers need clang++ and libFuzzer (tools/setup installs clang-14 and "
+set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/fuzzer_probe)
+if(DOSDIENSTEN_CLANGXX)
+    file(WRITE ${probe}.cpp "extern \"C\" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n")
+    execute_process(COMMAND ${DOSDIENSTEN_CLANGXX} -fsanitize=fuzzer,address,undefined ${probe}.cpp -o ${probe}
+                    RESULT_VARIABLE probe_failed OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(NOT DOSDIENSTEN_CLANGXX OR probe_failed)
+    message(FATAL_ERROR "The fuzzers need clang++ with libFuzzer (tools/setup installs clang-14 and "
                         "libclang-rt-14-dev); -DDOSDIENSTEN_FUZZ=OFF builds without them.")
 endif()
 
