@@ -27,33 +27,37 @@ constexpr Codeset kCodesets[] = {Codeset::Utf8};
 
 constexpr uint8_t kEscape = 0x1B;
 
+// The output from a place on, for a failure message.
+std::string Near(const std::string& output, size_t at) {
+    return Printable(output.data() + at, output.size() - at < 12 ? output.size() - at : 12);
+}
+
 // Only the renderer's own sequences (CSI with digits and ";" ending in H, J or m) and CR, LF and BEL
 // are control bytes; the text between them is well-formed UTF-8 with no C1 control (U+0080-U+009F),
 // or in an 8-bit codeset no byte 80h-9Fh at all.
 void CheckBytes(const std::string& output, Codeset codeset) {
     for (size_t i = 0; i < output.size();) {
         const uint8_t byte = static_cast<uint8_t>(output[i]);
-        const std::string at = Printable(output.data() + i, output.size() - i < 12 ? output.size() - i : 12);
         if (byte == kEscape) {
             FUZZ_CHECK(i + 1 < output.size() && output[i + 1] == '[', "an escape of no CSI at %s",
-                       at.c_str());
+                       Near(output, i).c_str());
             size_t end = i + 2;
             while (end < output.size() && ((output[end] >= '0' && output[end] <= '9') || output[end] == ';'))
                 ++end;
             FUZZ_CHECK(end < output.size() &&
                            (output[end] == 'H' || output[end] == 'J' || output[end] == 'm'),
-                       "a sequence not the renderer's at %s", at.c_str());
+                       "a sequence not the renderer's at %s", Near(output, i).c_str());
             i = end + 1;
             continue;
         }
         if (byte < 0x20 || byte == 0x7F) {
             FUZZ_CHECK(byte == '\r' || byte == '\n' || byte == '\a', "the control byte %02X at %s", byte,
-                       at.c_str());
+                       Near(output, i).c_str());
             ++i;
             continue;
         }
         if (codeset == Codeset::EightBit) {
-            FUZZ_CHECK(byte < 0x80 || byte > 0x9F, "the byte %02X at %s", byte, at.c_str());
+            FUZZ_CHECK(byte < 0x80 || byte > 0x9F, "the byte %02X at %s", byte, Near(output, i).c_str());
             ++i;
             continue;
         }
@@ -62,19 +66,19 @@ void CheckBytes(const std::string& output, Codeset codeset) {
                          : byte >= 0xE0 && byte <= 0xEF ? 2
                          : byte >= 0xF0 && byte <= 0xF4 ? 3
                                                         : -1;
-        FUZZ_CHECK(more >= 0, "no UTF-8 at %s", at.c_str());
+        FUZZ_CHECK(more >= 0, "no UTF-8 at %s", Near(output, i).c_str());
         uint32_t codePoint = more == 0 ? byte : byte & (0x3F >> more);
         for (int k = 1; k <= more; ++k) {
             FUZZ_CHECK(i + k < output.size() && (output[i + k] & 0xC0) == 0x80, "a cut UTF-8 character at %s",
-                       at.c_str());
+                       Near(output, i).c_str());
             codePoint = codePoint << 6 | (output[i + k] & 0x3F);
         }
         static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
         FUZZ_CHECK(codePoint >= smallest[more] && codePoint <= 0x10FFFF &&
                        !(codePoint >= 0xD800 && codePoint <= 0xDFFF),
-                   "malformed UTF-8 at %s", at.c_str());
+                   "malformed UTF-8 at %s", Near(output, i).c_str());
         FUZZ_CHECK(codePoint < 0x80 || codePoint > 0x9F, "the C1 control U+%04X at %s", codePoint,
-                   at.c_str());
+                   Near(output, i).c_str());
         i += 1 + more;
     }
 }
