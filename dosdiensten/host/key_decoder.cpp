@@ -22,6 +22,8 @@ uint8_t FunctionKey(unsigned number) {
 // The PC's scan code for a key of the same name, for the codes that have one.
 uint8_t ScanOfCode(uint8_t code) {
     switch (code) {
+    case 0x00:
+        return 0x03; // Ctrl-@ is an extended key on the PC; code 0 with scan 0 would be no key at all
     case 0x08:
         return 0x0E;
     case 0x09:

@@ -36,6 +36,12 @@ TEST(KeyDecoder, TextAndControlCodesArriveAsThemselves) {
               (std::vector<int>{0x0D, 0x01, 0x03, 0x04, 0x06, 0x09, 0x11, 0x13, 0x1A, 0x1C}));
 }
 
+// The terminal's NUL (Ctrl-@, Ctrl-Space) is the PC's Ctrl-@; a key of code 0 and scan 0 would be
+// taken for the wait that Ctrl-Break cut short.
+TEST(KeyDecoder, NulIsTheExtendedKeyCtrlAt) {
+    EXPECT_EQ(Decode(std::string("\0a", 2)), (Keys{{0, 0x03}, {'a', 0}}));
+}
+
 TEST(KeyDecoder, BothBackspaceCodesAreBackSpace) {
     EXPECT_EQ(Decode("\x7f\x08"), (Keys{{0x08, 0x0E}, {0x08, 0x0E}}));
 }
