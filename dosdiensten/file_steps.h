@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "dosdiensten/bounded_string.h"
-#include "dosdiensten/console.h"
+#include "dosdiensten/console_errors.h"
 #include "dosdiensten/files.h"
 #include "dosdiensten/msdos.h"
 
@@ -18,16 +18,4 @@ void CloseOpenVariable(FileVariable& file);
 
 inline const char* BoundNameText(const FileVariable& file) {
     return reinterpret_cast<const char*>(file.BoundName);
-}
-
-// The MS-DOS error of a failed call becomes the pending IoError, which a success leaves as it is;
-// true when the call failed.
-inline bool KeepIoError(msdos::Status outcome) {
-    if (outcome.Ok())
-        return false;
-    IoError = outcome.error;
-    return true;
-}
-template <class T> bool KeepIoError(const msdos::Result<T>& outcome) {
-    return KeepIoError(msdos::Status{outcome.error});
 }
