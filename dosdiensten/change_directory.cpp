@@ -1,6 +1,6 @@
 #include "dosdiensten/console.h"
+#include "dosdiensten/console_errors.h"
 #include "dosdiensten/dos_path.h"
-#include "dosdiensten/file_steps.h"
 #include "dosdiensten/files.h"
 #include "dosdiensten/msdos.h"
 
