@@ -1,5 +1,8 @@
 #include "dosdiensten/paths.h"
 
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/path_expand.h"
+
 namespace {
 
 // Each part has its own maximum, whatever room the caller's string has.
@@ -8,6 +11,10 @@ TextView Part(const uint8_t* start, uint16_t length, uint16_t maximum) {
 }
 
 } // namespace
+
+BoundedString<79> FExpand(TextView path) {
+    return ExpandPath(path, PathQueries{msdos::CurrentDrive, msdos::GetCurrentDirectory});
+}
 
 void FSplit(TextView path, BoundedStringRef directory, BoundedStringRef name, BoundedStringRef extension) {
     uint16_t nameStart = path.length;
