@@ -70,6 +70,3 @@ void ShowCharacters(Screen& screen, pc::ScreenShape shape, const uint8_t* text, 
     screen.SetCursor(cursor);
     screen.Present();
 }
-
-// The console's output: the characters shown on the PC's screen with TextAttribute.
-void ShowOnScreen(const uint8_t* text, uint16_t count);

@@ -3,9 +3,6 @@
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/program.h"
 
-uint8_t TextAttribute;
-volatile bool BreakPending;
-
 void StartServices() {
     IoError = msdos::kNoError;
     InputChannel.state = ChannelState::Closed;
