@@ -19,7 +19,7 @@ struct PcScreen {
     }
     void ScrollUp(uint8_t attribute) { pc::ScrollUp(attribute); }
     void Beep() { pc::Beep(); }
-    void Present() { pc::Present(); }
+    void Present() { pc::PresentOrEndRun(); }
 };
 
 // The console's output: the characters shown on the PC's screen with TextAttribute.
@@ -60,10 +60,10 @@ void PassOnOutput() {
     OutputChannel.position = 0;
     if (count > 0)
         ShowOnScreen(OutputChannel.buffer, count);
-    LookAtBreak();
+    EndRunOnBreak();
 }
 
-void LookAtBreak() {
+void EndRunOnBreak() {
     if (!BreakPending)
         return;
     BreakPending = false;
@@ -72,6 +72,6 @@ void LookAtBreak() {
     static const uint8_t mark[] = {'^', 'C', '\r', '\n'};
     for (uint8_t character : mark)
         pc::Teletype(character, TextAttribute);
-    pc::Present();
+    pc::PresentOrEndRun();
     EndProgram(255);
 }

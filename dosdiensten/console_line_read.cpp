@@ -15,9 +15,9 @@ void ReadLine() {
     editor.Begin(InputChannel.position);
     for (;;) {
         const pc::KeyStroke key = pc::ReadKey();
-        LookAtBreak();
+        EndRunOnBreak();
         const bool ended = editor.Key(key.code);
-        pc::Present();
+        pc::PresentOrEndRun();
         if (ended)
             break;
     }

@@ -51,7 +51,7 @@ void EndLine() {
 void ClearScreen() {
     pc::FillScreen(TextAttribute);
     pc::SetCursor({0, 0});
-    pc::Present();
+    pc::PresentOrEndRun();
 }
 
 void NumberToText(int32_t value, int16_t width, BoundedStringRef destination) {
