@@ -5,6 +5,13 @@
 
 namespace {
 
+struct DosQueries {
+    uint8_t CurrentDrive() { return msdos::CurrentDrive(); }
+    msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[64]) {
+        return msdos::GetCurrentDirectory(drive, directory);
+    }
+};
+
 // Each part has its own maximum, whatever room the caller's string has.
 TextView Part(const uint8_t* start, uint16_t length, uint16_t maximum) {
     return TextView(start, length < maximum ? length : maximum);
@@ -13,7 +20,8 @@ TextView Part(const uint8_t* start, uint16_t length, uint16_t maximum) {
 } // namespace
 
 BoundedString<79> FExpand(TextView path) {
-    return ExpandPath(path, PathQueries{msdos::CurrentDrive, msdos::GetCurrentDirectory});
+    DosQueries queries;
+    return ExpandPath(path, queries);
 }
 
 void FSplit(TextView path, BoundedStringRef directory, BoundedStringRef name, BoundedStringRef extension) {
