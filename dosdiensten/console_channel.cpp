@@ -1,10 +1,34 @@
 #include "dosdiensten/console_channel.h"
 
+#include "dosdiensten/console.h"
+#include "dosdiensten/pc.h"
 #include "dosdiensten/screen_output.h"
 
+volatile bool BreakPending;
 ConsoleChannel InputChannel;
 ConsoleChannel OutputChannel;
 pc::ScreenShape ConsoleShape;
+
+namespace {
+
+struct PcScreen {
+    pc::CellPosition ReadCursor() { return pc::ReadCursor(); }
+    void SetCursor(pc::CellPosition position) { pc::SetCursor(position); }
+    void PutCells(pc::CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute) {
+        pc::PutCells(at, characters, count, attribute);
+    }
+    void ScrollUp(uint8_t attribute) { pc::ScrollUp(attribute); }
+    void Beep() { pc::Beep(); }
+    void Present() { pc::PresentOrEndRun(); }
+};
+
+// The console's output: the characters shown on the PC's screen with TextAttribute.
+void ShowOnScreen(const uint8_t* text, uint16_t count) {
+    PcScreen screen;
+    ShowCharacters(screen, ConsoleShape, text, count, TextAttribute);
+}
+
+} // namespace
 
 void OpenConsoleChannels() {
     InputChannel.state = ChannelState::Input;
@@ -36,5 +60,18 @@ void PassOnOutput() {
     OutputChannel.position = 0;
     if (count > 0)
         ShowOnScreen(OutputChannel.buffer, count);
-    LookAtBreak();
+    EndRunOnBreak();
+}
+
+void EndRunOnBreak() {
+    if (!BreakPending)
+        return;
+    BreakPending = false;
+    while (pc::KeyWaiting())
+        pc::ReadKey();
+    static const uint8_t mark[] = {'^', 'C', '\r', '\n'};
+    for (uint8_t character : mark)
+        pc::Teletype(character, TextAttribute);
+    pc::PresentOrEndRun();
+    EndProgram(255);
 }

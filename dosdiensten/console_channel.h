@@ -28,8 +28,8 @@ void CloseConsoleChannels();
 
 // The output channel is open for output; the caller has checked.
 void GatherOutput(uint8_t character);
-// What the output channel has gathered goes to the screen; then Ctrl-Break is looked at.
+// What the output channel has gathered goes to the screen; then EndRunOnBreak.
 void PassOnOutput();
 
 // Ctrl-Break, when it has come: the mark on the screen and the end of the run.
-void LookAtBreak();
+void EndRunOnBreak();

@@ -2,6 +2,9 @@
 #include "dosdiensten/console_channel.h"
 #include "dosdiensten/decimal_text.h"
 #include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/pc.h"
+
+uint8_t TextAttribute;
 
 namespace {
 
@@ -43,4 +46,24 @@ void EndLine() {
     GatherOutput('\r');
     GatherOutput('\n');
     PassOnOutput();
+}
+
+void ClearScreen() {
+    pc::FillScreen(TextAttribute);
+    pc::SetCursor({0, 0});
+    pc::PresentOrEndRun();
+}
+
+void NumberToText(int32_t value, int16_t width, BoundedStringRef destination) {
+    const DecimalText text = DecimalTextOf(value);
+    const uint8_t maximum = destination.Maximum();
+    const uint8_t kept = text.length < maximum ? text.length : maximum;
+    int16_t field = width < maximum ? width : maximum;
+    if (field < kept)
+        field = kept;
+
+    destination.Clear();
+    for (int16_t blank = kept; blank < field; ++blank)
+        destination.Append(' ');
+    destination.Append(TextView(text.characters, kept));
 }

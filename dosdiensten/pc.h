@@ -36,10 +36,12 @@ void ScrollUp(uint8_t attribute);   // the whole screen by one row; the new bott
 void FillScreen(uint8_t attribute); // every cell a blank
 void Beep();
 // One character at the cursor, with the cursor rules of the screen: the BIOS's character service on
-// the PC, the console's rules (screen_output.h) on the Linux host. Shown at the next Present.
+// the PC, the console's rules (screen_output.h) on the Linux host. Shown at the next PresentOrEndRun.
 void Teletype(uint8_t character, uint8_t attribute);
-// The end of one passing-on of output: what has been put since is shown.
-void Present();
+// The end of one passing-on of output: what has been put since is shown. Where the operating
+// system has asked the run to end (its Ctrl-C: SIGTERM or SIGHUP on the Linux host), the run ends
+// here with 255 instead.
+void PresentOrEndRun();
 
 KeyStroke ReadKey(); // waits for a key
 bool KeyWaiting();

@@ -10,7 +10,8 @@
 [[gnu::noinline]] void ProgramMain();
 
 // The start of a run, which the platform's entry (main on Linux, _start on DOS) calls and a program
-// never does: StartRun runs StartServices, StartConsole, ProgramMain and EndProgram(0).
+// never does: StartRun runs StartServices, StartConsole, ProgramMain and EndProgram(0). StartRun has
+// C linkage, so that both entries, the DOS one in assembly, call it by its plain name.
 void StartServices();
 void StartConsole();
-[[noreturn]] void StartRun();
+extern "C" [[noreturn]] void StartRun();

@@ -9,8 +9,10 @@
 
 #include "dosdiensten/pc.h"
 
-// Screen: ReadCursor(), SetCursor(p), PutCells(at, characters, count, attribute), ScrollUp(attribute),
-// Beep(), Present(); pc.h behind a thin adapter, or a grid in a test.
+// As every pure unit of the services, it is given the platform as an object of the caller's type,
+// here Screen: ReadCursor(), SetCursor(p), PutCells(at, characters, count, attribute),
+// ScrollUp(attribute), Beep(), Present(); pc.h behind a thin adapter (console_channel.cpp), or a
+// grid (the Linux host's teletype, a test).
 template <class Screen>
 void ShowCharacters(Screen& screen, pc::ScreenShape shape, const uint8_t* text, uint16_t count,
                     uint8_t attribute) {
@@ -70,6 +72,3 @@ void ShowCharacters(Screen& screen, pc::ScreenShape shape, const uint8_t* text, 
     screen.SetCursor(cursor);
     screen.Present();
 }
-
-// The console's output: the characters shown on the PC's screen with TextAttribute.
-void ShowOnScreen(const uint8_t* text, uint16_t count);

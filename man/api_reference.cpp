@@ -219,7 +219,8 @@ Header Read(const std::string& path) {
 }
 
 // Text for a roff text line: backslashes escaped, a leading dot or quote kept from being a request;
-// in code a hyphen is the minus sign that can be copied back into a program.
+// in code a hyphen is the minus sign that can be copied back into a program, and a double quote
+// (extern "C") one that does not end the quoted argument of a macro.
 std::string Roff(const std::string& text, bool code = false) {
     std::string out;
     for (char c : text) {
@@ -227,6 +228,8 @@ std::string Roff(const std::string& text, bool code = false) {
             out += "\\e";
         else if (c == '-' && code)
             out += "\\-";
+        else if (c == '"' && code)
+            out += "\\(dq";
         else
             out += c;
     }

@@ -1,8 +1,13 @@
 // Interrupt 21h with the result of a critical error folded into the call's own error number.
 
-#include "dosdiensten/dos/critical_error.h"
-#include "dosdiensten/dos/registers.h"
+#include "dosdiensten/dos/call_dos.h"
+
 #include "dosdiensten/dos_numbers.h"
+
+extern "C" {
+volatile bool CriticalErrorSeen;
+volatile uint16_t CriticalDeviceCode;
+}
 
 namespace dos {
 

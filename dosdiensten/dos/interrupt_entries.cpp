@@ -5,7 +5,7 @@
 // The file is compiled without link-time optimisation, so that the link sees what the assembly names.
 
 #include "dosdiensten/dos/interrupt_entries.h"
-#include "dosdiensten/dos/critical_error.h"
+#include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/upcalls.h"
 

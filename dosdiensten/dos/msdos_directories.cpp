@@ -1,6 +1,6 @@
 // The drive and directory functions of interrupt 21h.
 
-#include "dosdiensten/dos/registers.h"
+#include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/msdos.h"
 
 namespace msdos {

@@ -1,6 +1,6 @@
 // The file functions of interrupt 21h: create, open, close, write, erase, attributes, rename.
 
-#include "dosdiensten/dos/registers.h"
+#include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/msdos.h"
 
 namespace msdos {

@@ -1,6 +1,6 @@
 // The directory search of interrupt 21h: the transfer area, the first and the next step.
 
-#include "dosdiensten/dos/registers.h"
+#include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/msdos.h"
 
 namespace msdos {

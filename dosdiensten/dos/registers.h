@@ -61,14 +61,9 @@ inline void Interrupt10(Registers& r) {
     Interrupt<0x10>(r);
 }
 
-// The raw call of interrupt 21h; CallDos (below) is what the functions use.
+// The raw call of interrupt 21h; CallDos (call_dos.h) is what the MS-DOS functions use.
 inline void Interrupt21(Registers& r) {
     Interrupt<0x21>(r);
 }
-
-// Calls interrupt 21h and gives the MS-DOS error number of the call, 0 when it succeeded. A critical
-// error met during the call (the handler of interrupt 24h records its device code) gives 150 + the code,
-// or FFFFh for the functions below 39h, which have no error number of their own.
-uint16_t CallDos(Registers& r);
 
 } // namespace dos

@@ -21,7 +21,7 @@ _start:
     sub %di, %cx
     xor %al, %al
     rep stosb
-    calll _Z8StartRunv
+    calll StartRun
     .code16gcc
     .popsection
 )");

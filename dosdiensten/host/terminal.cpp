@@ -243,7 +243,7 @@ void Teletype(uint8_t character, uint8_t attribute) {
     ShowCharacters(screen, Grid().Shape(), &character, 1, attribute);
 }
 
-void Present() {
+void PresentOrEndRun() {
     ActOnTerminationRequest();
     ActOnContinue();
     if (console.renderer) {

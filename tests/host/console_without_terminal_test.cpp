@@ -15,6 +15,10 @@
 #include "dosdiensten/console.h"
 #include "dosdiensten/program.h"
 
+// StartRun, which stands beside StartServices and StartConsole, names the program's main sequence;
+// these runs start the services themselves and have none to run.
+void ProgramMain() {}
+
 namespace {
 
 struct ChildRun {

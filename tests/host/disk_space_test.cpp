@@ -2,8 +2,8 @@
 
 #include <sys/statvfs.h>
 
-#include "dosdiensten/drive_bytes.h"
 #include "dosdiensten/files.h"
+#include "dosdiensten/files_directories.h"
 #include "dosdiensten/host/disk_figures.h"
 #include "scratch_drive.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dosdiensten/drive_bytes.h"
+#include "dosdiensten/files_directories.h"
 #include "dosdiensten/host/disk_figures.h"
 
 namespace {

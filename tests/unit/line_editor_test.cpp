@@ -7,9 +7,9 @@
 namespace {
 
 std::string echoed;
-void Capture(uint8_t character) {
-    echoed += static_cast<char>(character);
-}
+struct CapturingScreen {
+    void Echo(uint8_t character) { echoed += static_cast<char>(character); }
+};
 
 constexpr uint8_t kBackSpace = 0x08, kEscape = 0x1B, kEnter = 0x0D;
 
@@ -18,7 +18,8 @@ constexpr uint8_t kBackSpace = 0x08, kEscape = 0x1B, kEnter = 0x0D;
 class LineRead : public ::testing::Test {
   protected:
     uint8_t buffer[128] = {};
-    LineEditor editor{buffer, Capture, 0, 0};
+    CapturingScreen screen;
+    LineEditor<CapturingScreen> editor{buffer, screen, 0, 0};
     uint8_t consumed = 0;
     bool ended = false;
 

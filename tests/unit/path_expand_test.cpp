@@ -11,25 +11,25 @@ namespace {
 // C: current with \TEST as its directory, A: at its root, no other drive.
 const char* directoryOfC = "TEST";
 
-uint8_t DriveC() {
-    return 2;
-}
-
-msdos::Status DirectoryOf(uint8_t drive, char (&directory)[64]) {
-    if (drive == 1) {
-        directory[0] = 0;
-        return {0};
+struct TestQueries {
+    uint8_t CurrentDrive() { return 2; }
+    msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[64]) {
+        if (drive == 1) {
+            directory[0] = 0;
+            return {0};
+        }
+        if (drive == 3) {
+            strcpy(directory, directoryOfC);
+            return {0};
+        }
+        return {15};
     }
-    if (drive == 3) {
-        strcpy(directory, directoryOfC);
-        return {0};
-    }
-    return {15};
-}
+};
 
 std::string Expand(const std::string& path) {
-    BoundedString<79> result = ExpandPath(
-        TextView(reinterpret_cast<const uint8_t*>(path.data()), path.size()), {DriveC, DirectoryOf});
+    TestQueries queries;
+    BoundedString<79> result =
+        ExpandPath(TextView(reinterpret_cast<const uint8_t*>(path.data()), path.size()), queries);
     return std::string(reinterpret_cast<const char*>(result.characters), result.length);
 }
 

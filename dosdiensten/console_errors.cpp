@@ -1,7 +1,22 @@
+#include "dosdiensten/console_errors.h"
+
 #include "dosdiensten/console.h"
 #include "dosdiensten/console_channel.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/pc.h"
+
+uint16_t IoError;
+
+uint16_t TakeIoError() {
+    const uint16_t error = IoError;
+    IoError = msdos::kNoError;
+    return error;
+}
+
+void CheckIo() {
+    if (IoError != 0)
+        RunTimeStop(IoError, msdos::LocationOf(__builtin_return_address(0)));
+}
 
 namespace {
 

@@ -1,8 +1,23 @@
+// What the directory operations and the drive queries hand to MS-DOS and make of its answer.
 #include <gtest/gtest.h>
 
-#include "dosdiensten/drive_bytes.h"
+#include <string.h>
+
+#include <string>
+
+#include "dosdiensten/files_directories.h"
 
 namespace {
+
+TEST(FormDosPath, HandsOnTheFirst127CharactersAndAZeroByte) {
+    std::string path(130, 'P');
+    DosPath formed = FormDosPath(TextView(reinterpret_cast<const uint8_t*>(path.data()), path.size()));
+    EXPECT_EQ(strlen(formed.text), 127u);
+    formed = FormDosPath("C:\\Test ");
+    EXPECT_STREQ(formed.text, "C:\\Test ") << "no trimming, no change of case";
+    formed = FormDosPath(TextView(reinterpret_cast<const uint8_t*>("AB\0CD"), 5));
+    EXPECT_EQ(std::string(formed.text, 6), std::string("AB\0CD\0", 6)) << "a zero goes along";
+}
 
 struct BytesCase {
     msdos::DriveFigures figures; // sectors per cluster, free clusters, bytes per sector, total clusters

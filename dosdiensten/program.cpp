@@ -1,10 +1,8 @@
+#include "dosdiensten/program.h"
+
 #include "dosdiensten/console.h"
 #include "dosdiensten/console_channel.h"
 #include "dosdiensten/msdos.h"
-#include "dosdiensten/program.h"
-
-uint8_t TextAttribute;
-volatile bool BreakPending;
 
 void StartServices() {
     IoError = msdos::kNoError;
@@ -19,4 +17,11 @@ void StartConsole() {
     BreakPending = false;
     pc::InstallBreakHandler();
     OpenConsoleChannels();
+}
+
+void StartRun() {
+    StartServices();
+    StartConsole();
+    ProgramMain();
+    EndProgram(0);
 }

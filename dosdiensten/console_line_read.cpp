@@ -5,19 +5,22 @@
 
 namespace {
 
-void Echo(uint8_t character) {
-    pc::Teletype(character, TextAttribute);
-}
+struct EchoScreen {
+    // Called, not inlined: at each of the editor's echoes the call is shorter than the load of
+    // TextAttribute and the call of Teletype.
+    [[gnu::noinline]] void Echo(uint8_t character) { pc::Teletype(character, TextAttribute); }
+};
 
 // A line from the keyboard into the input channel, which then holds it with CR and LF.
 void ReadLine() {
-    LineEditor editor{InputChannel.buffer, Echo, 0, 0};
+    EchoScreen screen;
+    LineEditor<EchoScreen> editor{InputChannel.buffer, screen, 0, 0};
     editor.Begin(InputChannel.position);
     for (;;) {
         const pc::KeyStroke key = pc::ReadKey();
-        LookAtBreak();
+        EndRunOnBreak();
         const bool ended = editor.Key(key.code);
-        pc::Present();
+        pc::PresentOrEndRun();
         if (ended)
             break;
     }

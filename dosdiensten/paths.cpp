@@ -1,6 +1,16 @@
 #include "dosdiensten/paths.h"
 
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/path_expand.h"
+
 namespace {
+
+struct DosQueries {
+    uint8_t CurrentDrive() { return msdos::CurrentDrive(); }
+    msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[64]) {
+        return msdos::GetCurrentDirectory(drive, directory);
+    }
+};
 
 // Each part has its own maximum, whatever room the caller's string has.
 TextView Part(const uint8_t* start, uint16_t length, uint16_t maximum) {
@@ -8,6 +18,11 @@ TextView Part(const uint8_t* start, uint16_t length, uint16_t maximum) {
 }
 
 } // namespace
+
+BoundedString<79> FExpand(TextView path) {
+    DosQueries queries;
+    return ExpandPath(path, queries);
+}
 
 void FSplit(TextView path, BoundedStringRef directory, BoundedStringRef name, BoundedStringRef extension) {
     uint16_t nameStart = path.length;

@@ -155,7 +155,8 @@ void Teletype(uint8_t character, uint8_t attribute) {
     Interrupt10(r);
 }
 
-// Cells go straight into display memory and the cursor is set by the console itself.
-void Present() {}
+// Cells go straight into display memory and the cursor is set by the console itself; DOS's Ctrl-C
+// ends the run in the handler of 23h, not here.
+void PresentOrEndRun() {}
 
 } // namespace pc

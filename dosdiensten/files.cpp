@@ -1,0 +1,151 @@
+#include "dosdiensten/files.h"
+
+#include "dosdiensten/console_errors.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h" // LastDosError, which the attribute operations set
+
+uint8_t OpenAccessMode = msdos::kReadWriteAccess;
+
+namespace {
+
+// At most 79 characters of the name, ending earlier at a zero, then a zero byte.
+void FormBoundName(TextView name, uint8_t (&destination)[80]) {
+    uint16_t length = 0;
+    while (length < 79 && length < name.length && name[length] != 0) {
+        destination[length] = name[length];
+        ++length;
+    }
+    destination[length] = 0;
+}
+
+const char* BoundNameText(const FileVariable& file) {
+    return reinterpret_cast<const char*>(file.BoundName);
+}
+
+// Closes an open variable as CloseFile does: the handles 0-4 stay open; the state is closed even
+// when MS-DOS reports a failure, which goes into IoError.
+void CloseOpenVariable(FileVariable& file) {
+    if (file.FileHandle > 4)
+        KeepIoError(msdos::CloseHandle(file.FileHandle));
+    file.OpenState = FileState::Closed;
+}
+
+enum class Opening : uint8_t { Create, Open };
+
+void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
+    if (file.OpenState == FileState::Open) {
+        CloseOpenVariable(file);
+    } else if (file.OpenState != FileState::Closed) {
+        IoError = msdos::kFileNotBound;
+        return;
+    }
+
+    uint16_t handle;
+    if (file.BoundName[0] == 0) {
+        handle = opening == Opening::Open ? 0 : 1; // standard input, standard output
+    } else {
+        msdos::Result<uint16_t> opened = opening == Opening::Open
+                                             ? msdos::OpenFile(BoundNameText(file), OpenAccessMode)
+                                             : msdos::CreateFile(BoundNameText(file), 0);
+        if (KeepIoError(opened))
+            return;
+        handle = opened.value;
+    }
+    file.OpenState = FileState::Open;
+    file.FileHandle = handle;
+    file.RecordSize = recordSize;
+}
+
+// The number of whole records written, or an MS-DOS error. One MS-DOS write carries the whole
+// transfer; only a transfer beyond the 16-bit byte count is cut into pieces of whole records.
+msdos::Result<uint16_t> WriteRecords(const FileVariable& file, const uint8_t* data, uint16_t count) {
+    if (count == 0 || file.RecordSize == 0)
+        return {count, msdos::kNoError}; // nothing to write: a write of 0 bytes would cut the file short
+    const uint16_t perWrite = static_cast<uint16_t>(0xFFFFu / file.RecordSize);
+    uint16_t written = 0;
+    while (written < count) {
+        uint16_t records = count - written < perWrite ? count - written : perWrite;
+        uint16_t bytes = static_cast<uint16_t>(records * file.RecordSize);
+        msdos::Result<uint16_t> done = msdos::WriteHandle(file.FileHandle, data, bytes);
+        if (!done.Ok())
+            return {0, done.error};
+        written += done.value / file.RecordSize;
+        if (done.value != bytes)
+            break;
+        data += bytes;
+    }
+    return {written, msdos::kNoError};
+}
+
+bool WriteCounted(FileVariable& file, const void* buffer, uint16_t count, uint16_t& written) {
+    written = 0;
+    if (file.OpenState != FileState::Open) {
+        IoError = msdos::kFileNotOpen;
+        return false;
+    }
+    msdos::Result<uint16_t> done = WriteRecords(file, static_cast<const uint8_t*>(buffer), count);
+    if (KeepIoError(done))
+        return false;
+    written = done.value;
+    return true;
+}
+
+} // namespace
+
+void BindName(FileVariable& file, TextView name) {
+    auto* bytes = reinterpret_cast<uint8_t*>(&file);
+    for (size_t i = 0; i < sizeof file; ++i)
+        bytes[i] = 0;
+    file.OpenState = FileState::Closed;
+    FormBoundName(name, file.BoundName);
+}
+
+void CreateFile(FileVariable& file, uint16_t recordSize) {
+    OpenVariable(file, recordSize, Opening::Create);
+}
+
+void OpenFile(FileVariable& file, uint16_t recordSize) {
+    OpenVariable(file, recordSize, Opening::Open);
+}
+
+void WriteBlocks(FileVariable& file, const void* buffer, uint16_t count, uint16_t& written) {
+    WriteCounted(file, buffer, count, written);
+}
+
+void WriteBlocks(FileVariable& file, const void* buffer, uint16_t count) {
+    uint16_t written;
+    if (WriteCounted(file, buffer, count, written) && written != count)
+        IoError = msdos::kDiskWriteError;
+}
+
+void CloseFile(FileVariable& file) {
+    if (file.OpenState != FileState::Open) {
+        IoError = msdos::kFileNotOpen;
+        return;
+    }
+    CloseOpenVariable(file);
+}
+
+void RenameFile(FileVariable& file, TextView newName) {
+    uint8_t formed[80];
+    FormBoundName(newName, formed);
+    msdos::Status renamed = msdos::RenameFile(BoundNameText(file), reinterpret_cast<const char*>(formed));
+    if (KeepIoError(renamed))
+        return;
+    for (size_t i = 0; i < sizeof formed; ++i)
+        file.BoundName[i] = formed[i];
+}
+
+void EraseFile(FileVariable& file) {
+    KeepIoError(msdos::DeleteFile(BoundNameText(file)));
+}
+
+void ReadAttributes(FileVariable& file, uint16_t& attributes) {
+    msdos::Result<uint16_t> read = msdos::GetAttributes(BoundNameText(file));
+    attributes = read.Ok() ? read.value : 0;
+    LastDosError = read.error;
+}
+
+void ApplyAttributes(FileVariable& file, uint16_t attributes) {
+    LastDosError = msdos::SetAttributes(BoundNameText(file), attributes).error;
+}

@@ -1,3 +1,0 @@
-#include "dosdiensten/search.h"
-
-uint16_t LastDosError;

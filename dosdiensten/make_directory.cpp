@@ -1,9 +1,0 @@
-#include "dosdiensten/console.h"
-#include "dosdiensten/dos_path.h"
-#include "dosdiensten/file_steps.h"
-#include "dosdiensten/files.h"
-#include "dosdiensten/msdos.h"
-
-void MakeDirectory(TextView path) {
-    KeepIoError(msdos::MakeDirectory(FormDosPath(path).text));
-}
