@@ -1,5 +1,6 @@
 # cmake -DSOURCE_DIR=<top> -P check_code_map.cmake: every file of the source folders has its line in
-# CODE-MAP.md, its path in backticks or, beside the first path of a line, its name in the same folder.
+# CODE-MAP.md, its path in backticks or, beside the first path of a line, its name in the same folder;
+# a path that ends in "/" stands for every file below that folder (a corpus of inputs, say).
 # The files are git's where the tree is a clone, else those found in the folders.
 cmake_minimum_required(VERSION 3.25)
 set(folders dosdiensten dirlijst schijfdemo testbestand tests tools man cmake examples)
@@ -37,9 +38,26 @@ foreach(line IN LISTS lines)
     endforeach()
 endforeach()
 
+set(folders_listed "")
+foreach(name IN LISTS listed)
+    if(name MATCHES "/$")
+        list(APPEND folders_listed "${name}")
+    endif()
+endforeach()
+
 set(missing "")
 foreach(path IN LISTS files)
-    if(NOT path IN_LIST listed)
+    if(path IN_LIST listed)
+        continue()
+    endif()
+    set(below_listed_folder FALSE)
+    foreach(folder IN LISTS folders_listed)
+        string(FIND "${path}" "${folder}" at)
+        if(at EQUAL 0)
+            set(below_listed_folder TRUE)
+        endif()
+    endforeach()
+    if(NOT below_listed_folder)
         list(APPEND missing "${path}")
     endif()
 endforeach()
