@@ -5,6 +5,7 @@ namespace host {
 
 namespace {
 
+// clang-format off
 constexpr char16_t kGlyphs[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -39,10 +40,24 @@ constexpr char16_t kGlyphs[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0
 };
+// clang-format on
+
+// In the order of the codes, 64 a line.
+constexpr char kStandIns[] = " oo*****#o#*****><|!PS_|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>?"
+                             "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+                             "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--?\?!<>###|++++++|+++++"
+                             "++++-++++++++=+++++++++++++#####aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+static_assert(sizeof kStandIns == 257);
 
 } // namespace
 
-char16_t Cp437Glyph(uint8_t code) { return kGlyphs[code]; }
+char16_t Cp437Glyph(uint8_t code) {
+    return kGlyphs[code];
+}
+
+char Cp437StandIn(uint8_t code) {
+    return kStandIns[code];
+}
 
 int Cp437FromUnicode(uint32_t codePoint) {
     for (int code = 0x80; code <= 0xFF; ++code)
