@@ -2,7 +2,8 @@
 // operating system's Ctrl-C, SIGINT (the terminal's interrupt key) the Ctrl-Break key once the
 // console has taken it over and the operating system's Ctrl-C before; a stack overflow (SIGSEGV in
 // the stack's guard area) is the stack check's stop, 202; a crash, or any other signal that ends the
-// process, puts the terminal back before it takes its course.
+// process, puts the terminal back and shows the screen as the grid holds it before it takes its
+// course. The handlers run on the program's thread: the console's frame thread takes no signal.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/host_signals.h"
+#include "dosdiensten/host/setup_failure.h"
 #include "dosdiensten/host/stack_guard.h"
 #include "dosdiensten/host/stop_location.h"
 #include "dosdiensten/host/terminal.h"
@@ -55,6 +57,7 @@ void OnTermination(int) {
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
         RestoreTerminalModes();
+        ShowScreenBeforeSignalEnd();
         _exit(255);
     }
     terminationRequested = 1;
@@ -84,8 +87,11 @@ void OnDivideError(int, siginfo_t* info, void* context) {
     RunTimeStop(200, ImageLocation(FaultingInstruction(info, context)));
 }
 
+// The modes first: a crash may strike again while the screen is shown, and the renderer's output
+// shows the same with the terminal's output processing back on.
 void OnCrash(int signal) {
     RestoreTerminalModes();
+    ShowScreenBeforeSignalEnd();
     raise(signal); // the default action, reset on entry
 }
 
@@ -110,7 +116,9 @@ int AboveStandardHandles(int fd) {
     if (fd < 0 || fd > STDERR_FILENO)
         return fd;
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
     close(fd);
+    errno = error;
     return moved;
 }
 
@@ -147,10 +155,16 @@ using namespace host;
 void InstallHandlers() {
     if (handlersInstalled)
         return;
-    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (wakePipe[0] < 0) {
+        // Without it a key wait could not be cut short by a signal: the run does not start.
+        if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            EndOnSetUpFailure("pipe", errno);
         // Above the standard handles, which may be closed, so that the pipe never stands in for one.
-        for (int& end : wakePipe)
+        for (int& end : wakePipe) {
             end = AboveStandardHandles(end);
+            if (end < 0)
+                EndOnSetUpFailure("pipe", errno);
+        }
     }
 
     struct sigaction divide {};

@@ -63,7 +63,7 @@ TEST_F(Rendering, ScrollIsALineFeedOnTheBottomRowAfterACarriageReturn) {
     Put(2, 0, "wxyz"); // the last column: the terminal's wrap is pending
     renderer.SendChanges(grid);
     Take();
-    renderer.ScrollUp();
+    renderer.ScrollUp(grid);
     EXPECT_EQ(Take(), "\r\n");
 }
 
@@ -71,13 +71,11 @@ TEST_F(Rendering, AScrolledRowNeedsNoResendingButANewBottomRowInColoursDoes) {
     Put(1, 0, "abcd");
     renderer.Update(grid);
     Take();
-    renderer.SendChanges(grid);
-    renderer.ScrollUp();
+    renderer.ScrollUp(grid);
     grid.ScrollUp(0x07);
     renderer.Update(grid);
     EXPECT_EQ(WithoutSequences(Take()), "\n");
-    renderer.SendChanges(grid);
-    renderer.ScrollUp();
+    renderer.ScrollUp(grid);
     grid.ScrollUp(0x1E);
     renderer.Update(grid);
     EXPECT_EQ(WithoutSequences(Take()), "\n    ");
