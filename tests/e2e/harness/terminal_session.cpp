@@ -141,17 +141,24 @@ const std::vector<const TerminalSession*>& LiveSessions() {
 }
 
 TerminalSession::TerminalSession(RunOptions options)
-    : options_(std::move(options)), screen_(options_.rows, options_.columns) {
+    : options_(std::move(options)), screen_(options_.rows, options_.columns, options_.utf8Terminal) {
     Sessions().push_back(this);
 
     // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
     std::vector<std::string> argumentTexts{options_.program};
     argumentTexts.insert(argumentTexts.end(), options_.arguments.begin(), options_.arguments.end());
-    std::vector<std::string> environmentTexts{"TERM=xterm", "PATH=/usr/local/bin:/usr/bin:/bin",
-                                              "LANG=C.UTF-8"};
+    std::vector<std::pair<std::string, std::string>> fixed{
+        {"TERM", "xterm"}, {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
     // The local time of the test and of the program must be the same.
     if (const char* zone = getenv("TZ"))
-        environmentTexts.push_back(std::string("TZ=") + zone);
+        fixed.emplace_back("TZ", zone);
+    std::vector<std::string> environmentTexts;
+    for (auto& [name, value] : fixed) {
+        const bool replaced = std::any_of(options_.environment.begin(), options_.environment.end(),
+                                          [&](const auto& given) { return given.first == name; });
+        if (!replaced)
+            environmentTexts.push_back(name + "=" + value);
+    }
     for (auto& [name, value] : options_.environment)
         environmentTexts.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
