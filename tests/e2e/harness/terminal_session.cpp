@@ -156,7 +156,9 @@ TerminalSession::TerminalSession(RunOptions options)
     for (auto& [name, value] : fixed) {
         const bool replaced = std::any_of(options_.environment.begin(), options_.environment.end(),
                                           [&](const auto& given) { return given.first == name; });
-        if (!replaced)
+        const bool leftOut =
+            std::find(options_.leftOut.begin(), options_.leftOut.end(), name) != options_.leftOut.end();
+        if (!replaced && !leftOut)
             environmentTexts.push_back(name + "=" + value);
     }
     for (auto& [name, value] : options_.environment)
@@ -208,6 +210,9 @@ TerminalSession::TerminalSession(RunOptions options)
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         close(master_);
+        // Nothing inherited from the test runner reaches the program: it starts with 0, 1 and 2 only,
+        // as from a shell (the report pipe still closes at the exec).
+        close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
         int slave = dup(slave_); // without close-on-exec
         if (slave < 0 || login_tty(slave) != 0) {
             stage = 1;

@@ -27,7 +27,8 @@ struct RunOptions {
     // here replaces; nothing else is inherited, so no DOS_DRIVE_ variable reaches the program unless it
     // is named here.
     std::vector<std::pair<std::string, std::string>> environment;
-    bool utf8Terminal = true; // false: the terminal takes bytes as an 8-bit terminal does
+    std::vector<std::string> leftOut; // names of the fixed environment not given to the program
+    bool utf8Terminal = true;         // false: the terminal takes bytes as an 8-bit terminal does
     int rows = 25;
     int columns = 80;
     std::string standardOutputFile; // empty: the terminal; otherwise fd 1 is this file, created anew
