@@ -26,6 +26,7 @@ namespace {
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t terminationRequested;
 volatile sig_atomic_t continued;
+volatile sig_atomic_t endUnderWay;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -49,6 +50,7 @@ void Wake() {
 }
 
 void OnBreak(int) {
+    endUnderWay = 1;
     BreakPending = true;
     Wake();
 }
@@ -84,6 +86,7 @@ const void* FaultingInstruction(const siginfo_t* info, void* context) {
 }
 
 void OnDivideError(int, siginfo_t* info, void* context) {
+    endUnderWay = 1;
     RunTimeStop(200, ImageLocation(FaultingInstruction(info, context)));
 }
 
@@ -97,8 +100,10 @@ void OnCrash(int signal) {
 
 // Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
 void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
-    if (InStackGuard(info->si_addr))
+    if (InStackGuard(info->si_addr)) {
+        endUnderWay = 1;
         RunTimeStop(202, ImageLocation(FaultingInstruction(info, context)));
+    }
     OnCrash(signal);
 }
 
@@ -130,6 +135,10 @@ void DrainWake() {
     char bytes[64];
     while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
     }
+}
+
+bool EndUnderWay() {
+    return endUnderWay != 0;
 }
 
 bool TakeContinued() {

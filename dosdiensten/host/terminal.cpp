@@ -101,15 +101,22 @@ ScreenGrid& Grid() {
     return *console.grid;
 }
 
+// Under the lock, with a display: what the display has gathered since `sent` text was sent, written
+// out as a frame.
+void FrameOut(uint32_t sent) {
+    console.display->Flush();
+    console.frames.Shown(console.display->TextSent() != sent);
+}
+
 // Under the lock: the grid's changes out to the terminal now.
 void ShowFrame() {
     if (!console.display) {
         Grid().ForgetChanges();
         return;
     }
+    const uint32_t sent = console.display->TextSent();
     console.display->Update(Grid());
-    console.display->Flush();
-    console.frames.Shown();
+    FrameOut(sent);
 }
 
 // The frame thread's part: a frame the program's thread left pending.
@@ -199,10 +206,10 @@ void ScrollGrid(uint8_t attribute) {
 void Ring() {
     if (!console.display)
         return;
+    const uint32_t sent = console.display->TextSent();
     console.display->Update(Grid());
     console.display->Beep();
-    console.display->Flush();
-    console.frames.Shown();
+    FrameOut(sent);
 }
 
 // The echo of typed keys and the Ctrl-Break mark take the console's own cursor rules, one character
@@ -290,7 +297,6 @@ ScreenShape OpenDisplay() {
                 std::make_unique<TerminalRenderer>(shape.rows, shape.columns, terminalFd, console.codeset);
             console.display = console.madeRenderer.get();
         }
-        console.frames.Start(ShowPendingFrame);
     }
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
     return shape;
@@ -300,9 +306,9 @@ void CloseDisplay() {
     {
         Locked locked;
         if (console.display) {
+            const uint32_t sent = console.display->TextSent();
             console.display->Finish(Grid());
-            console.display->Flush();
-            console.frames.Shown();
+            FrameOut(sent);
             console.display = nullptr;
         }
     }
@@ -364,10 +370,8 @@ void Present() {
     // thread, or for the next present, key wait, beep or the end, whichever comes first.
     if (!console.display)
         Grid().ForgetChanges();
-    else if (!console.frames.Started() || console.frames.Due())
+    else if (console.frames.Due() || !console.frames.LeavePending(ShowPendingFrame, !EndUnderWay()))
         ShowFrame();
-    else
-        console.frames.LeavePending();
 }
 
 KeyStroke ReadKey() {
@@ -384,9 +388,9 @@ KeyStroke ReadKey() {
             return {0x0D, 0x1C};
         if (console.display) {
             Locked locked;
+            const uint32_t sent = console.display->TextSent();
             console.display->BeforeKeyWait(Grid());
-            console.display->Flush();
-            console.frames.Shown();
+            FrameOut(sent);
         }
         switch (WaitForBytes(console.decoder.InSequence() ? kEscapePauseMilliseconds : -1)) {
         case Waited::Bytes:

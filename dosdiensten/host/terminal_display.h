@@ -34,6 +34,9 @@ class TerminalDisplay {
     virtual void Discard() = 0;
     // What the buffer holds, written out.
     virtual void Flush() = 0;
+    // How many characters of the screen's text have been sent: a frame that sent none (a clear, a
+    // cursor move) does not count against the frame rate.
+    virtual uint32_t TextSent() const = 0;
 
   protected:
     ~TerminalDisplay() = default;

@@ -65,14 +65,18 @@ bool Frames::Due() const {
     return MonotonicNanoseconds() - lastShown_.load(std::memory_order_relaxed) >= kFrameNanoseconds;
 }
 
-void Frames::Shown() {
-    lastShown_.store(MonotonicNanoseconds(), std::memory_order_relaxed);
+void Frames::Shown(bool withText) {
+    if (withText)
+        lastShown_.store(MonotonicNanoseconds(), std::memory_order_relaxed);
     pending_.store(0, std::memory_order_relaxed);
 }
 
-void Frames::LeavePending() {
+bool Frames::LeavePending(void (*show)(), bool mayStart) {
+    if (show_ == nullptr && (!mayStart || !Start(show)))
+        return false;
     if (pending_.load(std::memory_order_relaxed) == 0 && pending_.exchange(1, std::memory_order_release) == 0)
         FutexWake(pending_);
+    return true;
 }
 
 void* Frames::Run(void* argument) {
@@ -96,8 +100,6 @@ void* Frames::Run(void* argument) {
 }
 
 bool Frames::Start(void (*show)()) {
-    if (show_ != nullptr)
-        return true;
     show_ = show;
     // The thread takes no signal: each handler runs on the program's thread, whose stop may find
     // the lock held by the frame thread and wait for it, never the other way round.

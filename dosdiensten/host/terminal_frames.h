@@ -32,20 +32,19 @@ class ConsoleLock {
 
 class Frames {
   public:
-    // Starts the frame thread, which calls show (under no lock: it takes the lock itself) once a
-    // pending frame's time has come. False when no thread could be made: then every frame goes out
-    // at once.
-    bool Start(void (*show)());
-    bool Started() const { return show_ != nullptr; }
     // A frame may go out now: none did for a frame's time.
     bool Due() const;
-    // A frame went out now.
-    void Shown();
-    // A frame waits for its time.
-    void LeavePending();
+    // A frame went out now; one without text does not count against the frame rate.
+    void Shown(bool withText);
+    // A frame waits for its time. The frame thread is made the first time, and calls show (under no
+    // lock: it takes the lock itself) once a pending frame's time has come. False when there is no
+    // thread: it may not be made now (mayStart false), or could not be; the frame then goes out at
+    // once.
+    bool LeavePending(void (*show)(), bool mayStart);
     bool Pending() const { return pending_.load(std::memory_order_relaxed) != 0; }
 
   private:
+    bool Start(void (*show)());
     static void* Run(void* frames);
 
     std::atomic<uint32_t> pending_{0}; // also the futex the thread sleeps on

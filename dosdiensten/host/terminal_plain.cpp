@@ -30,6 +30,7 @@ void PlainRenderer::ShowRow(const Cell* cells) {
         const uint8_t code = column < length ? cells[column].character : ' ';
         const GlyphBytes& glyph = codeset_.Glyph(code);
         output_.Put(glyph.bytes, glyph.length);
+        ++textSent_;
         line_[column] = code;
     }
     if (end > lineLength_)

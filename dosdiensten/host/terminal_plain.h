@@ -31,6 +31,7 @@ class PlainRenderer final : public TerminalDisplay {
     void Forget() override;
     void Discard() override { output_.Discard(); }
     void Flush() override { output_.Flush(); }
+    uint32_t TextSent() const override { return textSent_; }
 
   private:
     // The grid's rows from the first not yet ended up to `end`, each with its line end.
@@ -44,6 +45,7 @@ class PlainRenderer final : public TerminalDisplay {
     uint8_t nextRow_ = 0;       // the first row of the grid that has not had its line end
     std::vector<uint8_t> line_; // the codes the terminal's current line shows
     uint8_t lineLength_ = 0;    // how many of them
+    uint32_t textSent_ = 0;
     TerminalCodeset codeset_;
     TerminalOutput output_;
 };

@@ -146,6 +146,7 @@ void TerminalRenderer::Send(Cell cell) {
     UseAttribute(cell.attribute);
     const GlyphBytes& glyph = codeset_.Glyph(cell.character);
     output_.Put(glyph.bytes, glyph.length);
+    ++textSent_;
     if (column_ + 1 == columns_)
         wrapPending_ = true;
     else

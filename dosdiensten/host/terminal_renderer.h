@@ -38,6 +38,7 @@ class TerminalRenderer final : public TerminalDisplay {
     void Forget() override;
     void Discard() override { output_.Discard(); }
     void Flush() override { output_.Flush(); }
+    uint32_t TextSent() const override { return textSent_; }
 
   private:
     struct Shown {
@@ -61,6 +62,7 @@ class TerminalRenderer final : public TerminalDisplay {
     uint8_t row_ = 0;
     uint8_t column_ = 0;
     int attribute_ = -1; // the colours in force; -1 unknown
+    uint32_t textSent_ = 0;
     TerminalCodeset codeset_;
     TerminalOutput output_;
 };
