@@ -13,8 +13,15 @@ namespace host {
 
 namespace {
 
-// The mark of the calling thread in a ConsoleLock; the frame thread sets its own.
-thread_local uint32_t lockMark = 1;
+// The mark of the calling thread in a ConsoleLock, given at its first use.
+std::atomic<uint32_t> marksGiven{0};
+thread_local uint32_t lockMark = 0;
+
+uint32_t LockMark() {
+    if (lockMark == 0)
+        lockMark = marksGiven.fetch_add(1, std::memory_order_relaxed) + 1;
+    return lockMark;
+}
 
 void FutexWait(std::atomic<uint32_t>& word, uint32_t expected) {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
@@ -36,11 +43,11 @@ int64_t MonotonicNanoseconds() {
 }
 
 bool ConsoleLock::Take() {
-    const uint32_t mine = lockMark << 1;
+    const uint32_t mine = LockMark() << 1;
     uint32_t seen = 0;
     if (word_.compare_exchange_strong(seen, mine, std::memory_order_acquire))
         return true;
-    if ((seen >> 1) == lockMark)
+    if ((seen >> 1) == (mine >> 1))
         return false;
     for (;;) {
         if (seen == 0) {
@@ -81,7 +88,6 @@ bool Frames::LeavePending(void (*show)(), bool mayStart) {
 
 void* Frames::Run(void* argument) {
     Frames& frames = *static_cast<Frames*>(argument);
-    lockMark = 2;
     for (;;) {
         while (frames.pending_.load(std::memory_order_acquire) == 0)
             FutexWait(frames.pending_, 0);

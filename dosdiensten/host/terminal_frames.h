@@ -25,8 +25,8 @@ class ConsoleLock {
     void Give();
 
   private:
-    // The holder's mark (1 the program's thread, 2 the frame thread) shifted left by one; bit 0
-    // tells that some thread waits.
+    // The holder's mark (a number of its thread's own) shifted left by one; bit 0 tells that some
+    // thread waits.
     std::atomic<uint32_t> word_{0};
 };
 
