@@ -59,8 +59,9 @@ struct Console {
     TerminalCodeset codeset;
     int keyFd = STDIN_FILENO;
     bool endOfInput = false;
-    // A plain terminal's Enter may send a line feed.
+    // A plain terminal's Enter may send a line feed, or a carriage return and a line feed.
     bool lineFeedIsEnter = false;
+    bool lastWasReturn = false;
     // Bytes typed before the start, which the terminal's ordinary mode has already taken in: its
     // CR-to-LF mapping made their Enter a line feed.
     int typedAheadInOrdinaryMode = 0;
@@ -176,7 +177,10 @@ bool TakeBytes() {
         if (typedAhead)
             --console.typedAheadInOrdinaryMode;
         const bool enter = bytes[i] == '\n' && (!console.display || typedAhead || console.lineFeedIsEnter);
-        console.decoder.Feed(enter ? '\r' : bytes[i]);
+        const bool secondHalf = enter && console.lineFeedIsEnter && console.lastWasReturn;
+        console.lastWasReturn = bytes[i] == '\r';
+        if (!secondHalf)
+            console.decoder.Feed(enter ? '\r' : bytes[i]);
     }
     return true;
 }

@@ -121,4 +121,19 @@ TEST(PlainTerminal, ShowsTheRowTypedOnAtEachKeyWaitAndTakesALineFeedAsEnter) {
     EXPECT_EQ(session.screen().Received(), found + "doei\r\n");
 }
 
+// The line feed after a carriage return is no second Enter typed ahead, which would end the next wait.
+TEST(PlainTerminal, TakesACarriageReturnAndALineFeedAsOneEnter) {
+    RunOptions options;
+    options.program = FRAME_PROGRAM_PATH;
+    options.environment = {{"FRAME", "wait twice"}, {"TERM", "dumb"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.Type("ja\r\n");
+    ASSERT_TRUE(session.WaitForInputWait());
+    EXPECT_EQ(session.screen().Received(), "eerste regel\r\ntweede regel\r\nja\r\nnog eens\r\n");
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+}
+
 } // namespace

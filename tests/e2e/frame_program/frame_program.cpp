@@ -1,6 +1,7 @@
 // A run that writes two lines, the second soon enough after the first that it waits for its frame,
 // and then does what FRAME names: `compute` for 2 s without output, then a third line; `wait` for
-// Enter; `end` the run; `divide` by zero (a stop from a signal handler); `signal`, an ending signal.
+// Enter; `wait twice`, with a line between; `end` the run; `divide` by zero (a stop from a signal handler);
+// `signal`, an ending signal.
 
 #include <signal.h>
 #include <stdlib.h>
@@ -38,6 +39,12 @@ void ProgramMain() {
             sum = sum + 1;
         Line("klaar");
     } else if (strcmp(what, "wait") == 0) {
+        WaitForEnter();
+        CheckIo();
+    } else if (strcmp(what, "wait twice") == 0) {
+        WaitForEnter();
+        CheckIo();
+        Line("nog eens");
         WaitForEnter();
         CheckIo();
     } else if (strcmp(what, "divide") == 0) {
