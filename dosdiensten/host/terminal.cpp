@@ -150,6 +150,28 @@ void EnterRawMode() {
         console.typedAheadInOrdinaryMode = pending;
 }
 
+// The codeset of LC_CTYPE, as setlocale(LC_CTYPE, "") makes it. A locale whose name says UTF-8 is
+// taken at its word and C or POSIX is ASCII, both without loading the locale, which took a
+// sixteenth of a short run's start; any other locale is loaded for its codeset.
+const char* LocaleCodeset() {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = getenv(variable);
+        if (name != nullptr && name[0] != 0)
+            break;
+    }
+    if (name == nullptr || name[0] == 0 || strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0)
+        return "ANSI_X3.4-1968";
+    if (const char* dot = strchr(name, '.')) {
+        const size_t length = strcspn(dot + 1, "@");
+        if ((length == 5 && strncasecmp(dot + 1, "UTF-8", 5) == 0) ||
+            (length == 4 && strncasecmp(dot + 1, "UTF8", 4) == 0))
+            return "UTF-8";
+    }
+    setlocale(LC_CTYPE, "");
+    return nl_langinfo(CODESET);
+}
+
 // A terminal that cannot position the cursor.
 bool PlainTerminal() {
     const char* type = getenv("TERM");
@@ -287,8 +309,7 @@ ScreenShape OpenDisplay() {
         }
         EnterRawMode();
         console.keyFd = terminalFd;
-        setlocale(LC_CTYPE, "");
-        console.codeset = TerminalCodeset::Named(nl_langinfo(CODESET));
+        console.codeset = TerminalCodeset::Named(LocaleCodeset());
         if (!console.codeset.Utf8())
             console.decoder.UseEightBitCodes(console.codeset.TypedCodes());
         if (PlainTerminal()) {
