@@ -9,6 +9,9 @@
 namespace host {
 
 char16_t Cp437Glyph(uint8_t code);
+// A printable ASCII character (20h-7Eh) that stands for the glyph where a terminal's character set
+// lacks it: the letter without its accent, box drawing as - | + =, shades and blocks as #.
+char Cp437StandIn(uint8_t code);
 // The code from 80h up whose glyph this is, or -1: the way back never yields a control code.
 int Cp437FromUnicode(uint32_t codePoint);
 // As above, and printable ASCII (20h-7Eh) as itself.

@@ -25,7 +25,9 @@ int AboveStandardHandles(int fd) {
     if (fd < 0 || fd > STDERR_FILENO)
         return fd;
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
     close(fd);
+    errno = error;
     return moved;
 }
 

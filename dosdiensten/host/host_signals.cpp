@@ -2,7 +2,8 @@
 // operating system's Ctrl-C, SIGINT (the terminal's interrupt key) the Ctrl-Break key once the
 // console has taken it over and the operating system's Ctrl-C before; a stack overflow (SIGSEGV in
 // the stack's guard area) is the stack check's stop, 202; a crash, or any other signal that ends the
-// process, puts the terminal back before it takes its course.
+// process, puts the terminal back and shows the screen as the grid holds it before it takes its
+// course. The handlers run on the program's thread: the console's frame thread takes no signal.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_signals.h"
+#include "dosdiensten/host/setup_failure.h"
 #include "dosdiensten/host/stack_guard.h"
 #include "dosdiensten/host/stop_location.h"
 #include "dosdiensten/host/terminal.h"
@@ -26,6 +28,7 @@ namespace {
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t terminationRequested;
 volatile sig_atomic_t continued;
+volatile sig_atomic_t endUnderWay;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -49,6 +52,7 @@ void Wake() {
 }
 
 void OnBreak(int) {
+    endUnderWay = 1;
     BreakPending = true;
     Wake();
 }
@@ -57,6 +61,7 @@ void OnTermination(int) {
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
         RestoreTerminalModes();
+        ShowScreenBeforeSignalEnd();
         _exit(255);
     }
     terminationRequested = 1;
@@ -83,18 +88,24 @@ const void* FaultingInstruction(const siginfo_t* info, void* context) {
 }
 
 void OnDivideError(int, siginfo_t* info, void* context) {
+    endUnderWay = 1;
     RunTimeStop(msdos::kDivisionByZero, ImageLocation(FaultingInstruction(info, context)));
 }
 
+// The modes first: a crash may strike again while the screen is shown, and the renderer's output
+// shows the same with the terminal's output processing back on.
 void OnCrash(int signal) {
     RestoreTerminalModes();
+    ShowScreenBeforeSignalEnd();
     raise(signal); // the default action, reset on entry
 }
 
 // Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
 void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
-    if (InStackGuard(info->si_addr))
+    if (InStackGuard(info->si_addr)) {
+        endUnderWay = 1;
         RunTimeStop(msdos::kStackOverflow, ImageLocation(FaultingInstruction(info, context)));
+    }
     OnCrash(signal);
 }
 
@@ -116,6 +127,10 @@ void DrainWake() {
     char bytes[64];
     while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
     }
+}
+
+bool EndUnderWay() {
+    return endUnderWay != 0;
 }
 
 bool TakeContinued() {
@@ -141,10 +156,16 @@ using namespace host;
 void InstallHandlers() {
     if (handlersInstalled)
         return;
-    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (wakePipe[0] < 0) {
+        // Without it a key wait could not be cut short by a signal: the run does not start.
+        if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            EndOnSetUpFailure("pipe", errno);
         // Above the standard handles, which may be closed, so that the pipe never stands in for one.
-        for (int& end : wakePipe)
+        for (int& end : wakePipe) {
             end = AboveStandardHandles(end);
+            if (end < 0)
+                EndOnSetUpFailure("pipe", errno);
+        }
     }
 
     struct sigaction divide {};

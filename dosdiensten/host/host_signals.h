@@ -12,6 +12,10 @@ void DrainWake();
 // SIGTERM or SIGHUP, the operating system's Ctrl-C, has come: the run ends here with 255.
 void ActOnTerminationRequest();
 
+// Whether a stop or Ctrl-Break has come: on the way to the end nothing more is set up (a frame thread
+// would take memory, from a signal handler too).
+bool EndUnderWay();
+
 // Whether the process has been continued (SIGCONT) since the last call: after a stop, a shell may
 // have changed the terminal's modes and written on its screen.
 bool TakeContinued();

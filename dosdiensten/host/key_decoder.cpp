@@ -126,6 +126,9 @@ void KeyDecoder::Ground(uint8_t byte) {
         Emit({0x08, 0x0E});
     } else if (byte < 0x80) {
         Emit({byte, ScanOfCode(byte)});
+    } else if (eightBitCodes_ != nullptr) {
+        if (const uint8_t code = eightBitCodes_[byte - 0x80])
+            Emit({code, 0});
     } else if (byte >= 0xC2 && byte <= 0xF4) {
         state_ = State::Utf8;
         continuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;

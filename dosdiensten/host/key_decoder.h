@@ -1,9 +1,9 @@
 #pragma once
 
 // The bytes a terminal sends for keys, turned into the PC's keystrokes: code page 437 codes for text
-// (typed in UTF-8), the control codes as they come, back space for both Backspace codes, and the
-// escape sequences of arrows and function keys as extended keys (code 0, the PC's scan code). An Esc
-// is told from the start of a sequence by a pause, which the caller reports.
+// (typed in UTF-8, or in an 8-bit codeset through its table), the control codes as they come, back space for
+// both Backspace codes, and the escape sequences of arrows and function keys as extended keys (code 0, the
+// PC's scan code). An Esc is told from the start of a sequence by a pause, which the caller reports.
 
 #include <stdint.h>
 
@@ -13,6 +13,9 @@ namespace host {
 
 class KeyDecoder {
   public:
+    // Text typed in an 8-bit codeset: codes[b - 80h] is the code typed as byte b from 80h up, 0 for
+    // none (the table outlives the decoder). Without one, text is UTF-8.
+    void UseEightBitCodes(const uint8_t* codes) { eightBitCodes_ = codes; }
     void Feed(uint8_t byte);
     // No byte came for a while (about 50 ms): a lone Esc is the Esc key, a cut sequence is dropped.
     void Pause();
@@ -31,6 +34,7 @@ class KeyDecoder {
     void FinishControlSequence(uint8_t final);
     void Ground(uint8_t byte);
 
+    const uint8_t* eightBitCodes_ = nullptr;
     State state_ = State::Ground;
     // Control sequence: its first two numeric parameters.
     uint16_t parameters_[2] = {};

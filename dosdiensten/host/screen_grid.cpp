@@ -1,9 +1,11 @@
 #include "dosdiensten/host/screen_grid.h"
 
+#include <string.h>
+
 namespace host {
 
 ScreenGrid::ScreenGrid(uint8_t rows, uint8_t columns)
-    : rows_(rows), columns_(columns), cells_(rows * columns, Cell{' ', 0x07}), changed_(rows, false) {}
+    : rows_(rows), columns_(columns), cells_(rows * columns, Cell{' ', 0x07}), changed_(rows, 0) {}
 
 void ScreenGrid::SetCursor(pc::CellPosition position) {
     cursor_.row = position.row < rows_ ? position.row : rows_ - 1;
@@ -18,21 +20,18 @@ void ScreenGrid::PutCells(pc::CellPosition at, const uint8_t* characters, uint8_
     Cell* cell = &cells_[at.row * columns_ + at.column];
     for (uint8_t i = 0; i < count; ++i)
         cell[i] = Cell{characters[i], attribute};
-    changed_[at.row] = true;
+    changed_[at.row] = 1;
 }
 
 void ScreenGrid::BlankRow(uint8_t row, uint8_t attribute) {
     for (uint8_t column = 0; column < columns_; ++column)
         cells_[row * columns_ + column] = Cell{' ', attribute};
-    changed_[row] = true;
+    changed_[row] = 1;
 }
 
 void ScreenGrid::ScrollUp(uint8_t attribute) {
-    for (uint8_t row = 1; row < rows_; ++row) {
-        for (uint8_t column = 0; column < columns_; ++column)
-            cells_[(row - 1) * columns_ + column] = cells_[row * columns_ + column];
-        changed_[row - 1] = changed_[row];
-    }
+    memmove(cells_.data(), cells_.data() + columns_, (rows_ - 1u) * columns_ * sizeof(Cell));
+    memmove(changed_.data(), changed_.data() + 1, rows_ - 1u);
     BlankRow(rows_ - 1, attribute);
 }
 
@@ -42,13 +41,11 @@ void ScreenGrid::Fill(uint8_t attribute) {
 }
 
 void ScreenGrid::MarkAllChanged() {
-    for (uint8_t row = 0; row < rows_; ++row)
-        changed_[row] = true;
+    memset(changed_.data(), 1, rows_);
 }
 
 void ScreenGrid::ForgetChanges() {
-    for (uint8_t row = 0; row < rows_; ++row)
-        changed_[row] = false;
+    memset(changed_.data(), 0, rows_);
 }
 
 } // namespace host

@@ -17,6 +17,7 @@ struct Cell {
     uint8_t attribute;
     bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 2 && __is_trivially_copyable(Cell), "rows move with memmove");
 
 class ScreenGrid {
   public:
@@ -24,16 +25,18 @@ class ScreenGrid {
 
     pc::ScreenShape Shape() const { return {rows_, columns_}; }
     Cell At(uint8_t row, uint8_t column) const { return cells_[row * columns_ + column]; }
+    const Cell* Row(uint8_t row) const { return &cells_[row * columns_]; }
     pc::CellPosition Cursor() const { return cursor_; }
 
     // The cursor is kept on the screen.
     void SetCursor(pc::CellPosition position);
     // Cells of one row from `at` on, cut at the row's end.
     void PutCells(pc::CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute);
+    // One move of the rows below the top, with their changes; the bottom row blanked.
     void ScrollUp(uint8_t attribute);
     void Fill(uint8_t attribute);
 
-    bool RowChanged(uint8_t row) const { return changed_[row]; }
+    bool RowChanged(uint8_t row) const { return changed_[row] != 0; }
     void ForgetChanges();
     void MarkAllChanged();
 
@@ -44,7 +47,7 @@ class ScreenGrid {
     uint8_t columns_;
     pc::CellPosition cursor_{0, 0};
     std::vector<Cell> cells_;
-    std::vector<bool> changed_;
+    std::vector<uint8_t> changed_; // bytes, not bits: a scroll moves them with one memmove
 };
 
 } // namespace host

@@ -7,4 +7,8 @@ namespace host {
 // The terminal's modes as they were before the run; safe within a signal handler.
 void RestoreTerminalModes();
 
+// The screen as the grid holds it, and the terminal's own colours, written out before a signal ends
+// the process; safe within a signal handler on the program's thread.
+void ShowScreenBeforeSignalEnd();
+
 } // namespace host

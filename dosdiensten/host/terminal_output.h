@@ -26,6 +26,7 @@ class TerminalOutput {
     // What is held, written out: a short write is continued, an interrupted one tried again; what a
     // failing descriptor does not take is dropped.
     void Flush();
+    void Discard() { held_ = 0; }
     size_t Held() const { return held_; }
 
   private:

@@ -1,5 +1,7 @@
 #include "dosdiensten/host/terminal_renderer.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "dosdiensten/host/cp437.h"
@@ -13,6 +15,10 @@ constexpr uint8_t kDefaultAttribute = 0x07;
 // PC colour bits are blue 1, green 2, red 4; the terminal's are red 1, green 2, blue 4.
 int TerminalColour(uint8_t pc) {
     return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
+
+size_t Digits(unsigned value) {
+    return value < 10 ? 1 : value < 100 ? 2 : 3;
 }
 
 // A colour number of two digits after a separator.
@@ -42,25 +48,85 @@ size_t SelectGraphicRendition(uint8_t attribute, char (&sequence)[kLongestRendit
     return length;
 }
 
-TerminalRenderer::TerminalRenderer(uint8_t rows, uint8_t columns, int fd)
+TerminalRenderer::TerminalRenderer(uint8_t rows, uint8_t columns, int fd, const TerminalCodeset& codeset)
     : rows_(rows), columns_(columns), shown_(rows * columns, Shown{{' ', kDefaultAttribute}, false}),
-      output_(fd) {}
+      codeset_(codeset), output_(fd) {}
+
+size_t TerminalRenderer::ForwardCost(uint8_t from, uint8_t to) const {
+    if (from == to)
+        return 0;
+    const size_t jump = to - from == 1 ? 3 : 3 + Digits(to - from);
+    // The blanks themselves, where the terminal shows blanks in the colours in force.
+    if (static_cast<size_t>(to - from) >= jump || attribute_ < 0)
+        return jump;
+    const Shown* shown = &shown_[row_ * columns_];
+    for (uint8_t column = from; column < to; ++column) {
+        if (!shown[column].known || shown[column].cell != Cell{' ', static_cast<uint8_t>(attribute_)})
+            return jump;
+    }
+    return to - from;
+}
+
+void TerminalRenderer::Forward(uint8_t to) {
+    const uint8_t count = to - column_;
+    if (count == 0)
+        return;
+    if (ForwardCost(column_, to) == count) {
+        for (uint8_t i = 0; i < count; ++i)
+            output_.Put(' ');
+    } else {
+        output_.PutText("\x1b[");
+        if (count > 1)
+            output_.PutNumber(count);
+        output_.Put('C');
+    }
+    column_ = to;
+}
 
 void TerminalRenderer::MoveTo(uint8_t row, uint8_t column) {
     if (cursorKnown_ && !wrapPending_ && row_ == row && column_ == column)
         return;
-    if (cursorKnown_ && row == row_ && column == 0) {
-        output_.Put('\r');
-    } else if (cursorKnown_ && row == row_ + 1 && column == 0) {
+    enum class Way { Position, Forward, Return, ReturnAndLineFeed } way = Way::Position;
+    size_t best = 4 + Digits(row + 1u) + Digits(column + 1u);
+    if (cursorKnown_ && row == row_) {
+        if (!wrapPending_ && column > column_ && ForwardCost(column_, column) < best) {
+            way = Way::Forward;
+            best = ForwardCost(column_, column);
+        }
+        if (1 + ForwardCost(0, column) < best)
+            way = Way::Return;
+    } else if (cursorKnown_ && row == row_ + 1) {
         // The carriage return also ends a wrap that the terminal may keep pending from the last
         // column, which some terminals carry across a bare line feed.
-        output_.PutText("\r\n");
-    } else {
+        const uint8_t keptRow = row_;
+        row_ = row; // the blanks counted are the next row's
+        if (2 + ForwardCost(0, column) < best)
+            way = Way::ReturnAndLineFeed;
+        row_ = keptRow;
+    }
+    switch (way) {
+    case Way::Position:
         output_.PutText("\x1b[");
         output_.PutNumber(row + 1u);
         output_.Put(';');
         output_.PutNumber(column + 1u);
         output_.Put('H');
+        column_ = column;
+        break;
+    case Way::Forward:
+        Forward(column);
+        break;
+    case Way::Return:
+        output_.Put('\r');
+        column_ = 0;
+        Forward(column);
+        break;
+    case Way::ReturnAndLineFeed:
+        output_.PutText("\r\n");
+        row_ = row;
+        column_ = 0;
+        Forward(column);
+        break;
     }
     cursorKnown_ = true;
     wrapPending_ = false;
@@ -78,8 +144,9 @@ void TerminalRenderer::UseAttribute(uint8_t attribute) {
 
 void TerminalRenderer::Send(Cell cell) {
     UseAttribute(cell.attribute);
-    char bytes[4];
-    output_.Put(bytes, EncodeUtf8(Cp437Glyph(cell.character), bytes));
+    const GlyphBytes& glyph = codeset_.Glyph(cell.character);
+    output_.Put(glyph.bytes, glyph.length);
+    ++textSent_;
     if (column_ + 1 == columns_)
         wrapPending_ = true;
     else
@@ -90,14 +157,14 @@ void TerminalRenderer::SendChanges(ScreenGrid& grid) {
     for (uint8_t row = 0; row < rows_; ++row) {
         if (!grid.RowChanged(row))
             continue;
+        const Cell* cells = grid.Row(row);
+        Shown* shown = &shown_[row * columns_];
         for (uint8_t column = 0; column < columns_; ++column) {
-            Shown& shown = shown_[row * columns_ + column];
-            const Cell cell = grid.At(row, column);
-            if (shown.known && shown.cell == cell)
+            if (shown[column].known && shown[column].cell == cells[column])
                 continue;
             MoveTo(row, column);
-            Send(cell);
-            shown = Shown{cell, true};
+            Send(cells[column]);
+            shown[column] = Shown{cells[column], true};
         }
     }
     grid.ForgetChanges();
@@ -108,13 +175,14 @@ void TerminalRenderer::PlaceCursor(const ScreenGrid& grid) {
     MoveTo(cursor.row, cursor.column);
 }
 
-void TerminalRenderer::ScrollUp() {
+void TerminalRenderer::ScrollUp(ScreenGrid& grid) {
+    SendChanges(grid);
     // The line feed on the bottom row is the terminal's own scroll, in its default colours so that
     // the new row is blank in them; the carriage return before it ends a pending wrap.
     MoveTo(rows_ - 1, 0);
     UseAttribute(kDefaultAttribute);
     output_.Put('\n');
-    std::copy(shown_.begin() + columns_, shown_.end(), shown_.begin());
+    memmove(shown_.data(), shown_.data() + columns_, (rows_ - 1u) * columns_ * sizeof(Shown));
     std::fill(shown_.end() - columns_, shown_.end(), Shown{{' ', kDefaultAttribute}, true});
 }
 
@@ -142,7 +210,8 @@ void TerminalRenderer::Forget() {
     attribute_ = -1;
 }
 
-void TerminalRenderer::Finish() {
+void TerminalRenderer::Finish(ScreenGrid& grid) {
+    Update(grid);
     UseAttribute(kDefaultAttribute);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// Brings a terminal to show what a ScreenGrid holds. It keeps a copy of what the terminal shows and
-// sends only what differs, through one fixed buffer that is written out when full and at Flush. The
-// terminal's own scroll moves the screen up (its scroll-back keeps the top row), and nothing it
-// receives is a control code of the screen's text: those show as their code page 437 symbols. Nothing
-// here takes memory after the construction, so the stop from a signal handler can render.
+// Brings a terminal that positions its cursor to show what a ScreenGrid holds. It keeps a copy of
+// what the terminal shows and sends only what differs: a run of unchanged cells is skipped the
+// cheapest way (its blanks written again, a cursor-forward or a cursor position). The terminal's own
+// scroll moves the screen up (its scroll-back keeps the top row), and nothing it receives is a
+// control code of the screen's text: those show as their code page 437 symbols, in the terminal's
+// character set. It sends a line feed only in the first column, so that its output also shows right
+// on a terminal whose output processing is back on.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -12,36 +14,31 @@
 #include <vector>
 
 #include "dosdiensten/host/screen_grid.h"
+#include "dosdiensten/host/terminal_codeset.h"
+#include "dosdiensten/host/terminal_display.h"
 #include "dosdiensten/host/terminal_output.h"
 
 namespace host {
 
-class TerminalRenderer {
+class TerminalRenderer final : public TerminalDisplay {
   public:
     // The terminal's output goes to fd.
-    TerminalRenderer(uint8_t rows, uint8_t columns, int fd);
+    TerminalRenderer(uint8_t rows, uint8_t columns, int fd, const TerminalCodeset& codeset = {});
 
-    // What the grid has changed since the last update, and then the cursor.
-    void Update(ScreenGrid& grid) {
+    void Update(ScreenGrid& grid) override {
         SendChanges(grid);
         PlaceCursor(grid);
     }
     void SendChanges(ScreenGrid& grid);
     void PlaceCursor(const ScreenGrid& grid);
-    // The terminal's screen up by one row, as the grid's is about to be; send the grid's changes
-    // first, so that the row leaving the top reaches the terminal's scroll-back as it was.
-    void ScrollUp();
-    // The terminal's screen blanked, as the grid has just been with this attribute.
-    void Clear(uint8_t attribute);
-    void Beep();
-    // Colours and the cursor back to the terminal's own at the end.
-    void Finish();
-    // Nothing is known of what the terminal shows (someone else has written on it): the next update
-    // sends every cell of the rows it is given.
-    void Forget();
-    // What has been sent since the last flush (what did not fit the buffer went on its way before),
-    // written out: the end of a passing-on.
-    void Flush() { output_.Flush(); }
+    void ScrollUp(ScreenGrid& grid) override;
+    void Clear(uint8_t attribute) override;
+    void Beep() override;
+    void Finish(ScreenGrid& grid) override;
+    void Forget() override;
+    void Discard() override { output_.Discard(); }
+    void Flush() override { output_.Flush(); }
+    uint32_t TextSent() const override { return textSent_; }
 
   private:
     struct Shown {
@@ -49,6 +46,9 @@ class TerminalRenderer {
         bool known;
     };
     void MoveTo(uint8_t row, uint8_t column);
+    // From the cursor's column to `column` on its row: the cost in bytes, and the move.
+    size_t ForwardCost(uint8_t from, uint8_t to) const;
+    void Forward(uint8_t to);
     void UseAttribute(uint8_t attribute);
     void Send(Cell cell);
 
@@ -62,6 +62,8 @@ class TerminalRenderer {
     uint8_t row_ = 0;
     uint8_t column_ = 0;
     int attribute_ = -1; // the colours in force; -1 unknown
+    uint32_t textSent_ = 0;
+    TerminalCodeset codeset_;
     TerminalOutput output_;
 };
 

@@ -178,7 +178,9 @@ TEST_P(DirlijstScrolling, MoreFilesThanRowsScrollOffTheTopInDirectoryOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DirlijstScrolling,
-                         testing::Values(ScreenSize{25, 80, 40}, ScreenSize{12, 60, 30}),
+                         // The last: many rows leave the top between two frames.
+                         testing::Values(ScreenSize{25, 80, 40}, ScreenSize{12, 60, 30},
+                                         ScreenSize{24, 80, 900}),
                          [](const auto& info) {
                              return std::to_string(info.param.columns) + "x" +
                                     std::to_string(info.param.rows);

@@ -80,9 +80,9 @@ const VTermScreenCallbacks screenCallbacks = {
 };
 } // namespace
 
-Screen::Screen(int rows, int columns) : rows_(rows), columns_(columns) {
+Screen::Screen(int rows, int columns, bool utf8) : rows_(rows), columns_(columns) {
     vterm_ = vterm_new(rows, columns);
-    vterm_set_utf8(vterm_, 1);
+    vterm_set_utf8(vterm_, utf8 ? 1 : 0);
     vterm_output_set_callback(vterm_, ScreenCallbacks::Output, this);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
@@ -97,7 +97,7 @@ Screen::~Screen() {
 void Screen::Feed(std::string_view bytes) {
     if (bytes.empty())
         return;
-    bytesSeen_ += bytes.size();
+    received_.append(bytes);
     vterm_input_write(vterm_, bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);
 }

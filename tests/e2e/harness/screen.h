@@ -1,7 +1,8 @@
 #pragma once
 
-// A terminal screen fed with what a program writes: libvterm with its screen layer, UTF-8, an
-// alternate screen like a real terminal's, and the rows that scroll off the top kept in order.
+// A terminal screen fed with what a program writes: libvterm with its screen layer, UTF-8 (or 8-bit,
+// where bytes 80h-9Fh are C1 controls), an alternate screen like a real terminal's, the rows that
+// scroll off the top kept in order, and every byte received.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -27,7 +28,7 @@ struct CursorPosition {
 
 class Screen {
   public:
-    Screen(int rows, int columns);
+    Screen(int rows, int columns, bool utf8 = true);
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -44,7 +45,8 @@ class Screen {
     CursorPosition Cursor() const;
     bool AlternateScreenActive() const { return alternate_; }
     const std::vector<std::string>& ScrolledOff() const { return scrolledOff_; }
-    size_t BytesSeen() const { return bytesSeen_; }
+    size_t BytesSeen() const { return received_.size(); }
+    const std::string& Received() const { return received_; }
     int Bells() const { return bells_; }
 
     // All rows with their numbers, the cursor and the scroll-back count, for a failure message.
@@ -59,7 +61,7 @@ class Screen {
     VTermScreen* screen_;
     std::vector<std::string> scrolledOff_;
     std::string replies_;
-    size_t bytesSeen_ = 0;
+    std::string received_;
     int bells_ = 0;
     bool alternate_ = false;
 };

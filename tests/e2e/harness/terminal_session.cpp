@@ -141,21 +141,30 @@ const std::vector<const TerminalSession*>& LiveSessions() {
 }
 
 TerminalSession::TerminalSession(RunOptions options)
-    : options_(std::move(options)), screen_(options_.rows, options_.columns) {
+    : options_(std::move(options)), screen_(options_.rows, options_.columns, options_.utf8Terminal) {
     Sessions().push_back(this);
 
     // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
     std::vector<std::string> argumentTexts{options_.program};
     argumentTexts.insert(argumentTexts.end(), options_.arguments.begin(), options_.arguments.end());
-    std::vector<std::string> environmentTexts{"TERM=xterm", "PATH=/usr/local/bin:/usr/bin:/bin",
-                                              "LANG=C.UTF-8"};
+    std::vector<std::pair<std::string, std::string>> fixed{
+        {"TERM", "xterm"}, {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
     // The local time of the test and of the program must be the same.
     if (const char* zone = getenv("TZ"))
-        environmentTexts.push_back(std::string("TZ=") + zone);
+        fixed.emplace_back("TZ", zone);
     // A report ends the program (the build has -fno-sanitize-recover=all) and lands in report.<pid>.
     const std::string reportPath = reports_ / "report";
-    environmentTexts.push_back("ASAN_OPTIONS=log_path=" + reportPath);
-    environmentTexts.push_back("UBSAN_OPTIONS=log_path=" + reportPath + ":print_stacktrace=1");
+    fixed.emplace_back("ASAN_OPTIONS", "log_path=" + reportPath);
+    fixed.emplace_back("UBSAN_OPTIONS", "log_path=" + reportPath + ":print_stacktrace=1");
+    std::vector<std::string> environmentTexts;
+    for (auto& [name, value] : fixed) {
+        const bool replaced = std::any_of(options_.environment.begin(), options_.environment.end(),
+                                          [&](const auto& given) { return given.first == name; });
+        const bool leftOut =
+            std::find(options_.leftOut.begin(), options_.leftOut.end(), name) != options_.leftOut.end();
+        if (!replaced && !leftOut)
+            environmentTexts.push_back(name + "=" + value);
+    }
     for (auto& [name, value] : options_.environment)
         environmentTexts.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
@@ -205,6 +214,9 @@ TerminalSession::TerminalSession(RunOptions options)
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         close(master_);
+        // Nothing inherited from the test runner reaches the program: it starts with 0, 1 and 2 only,
+        // as from a shell (the report pipe still closes at the exec).
+        close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
         int slave = dup(slave_); // without close-on-exec
         if (slave < 0 || login_tty(slave) != 0) {
             stage = 1;

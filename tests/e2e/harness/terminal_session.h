@@ -27,9 +27,12 @@ struct RunOptions {
     std::vector<std::string> arguments; // after the program's own name
     std::string workingDirectory;       // empty: the test's own
     // Added to a small fixed environment (TERM, PATH, LANG, TZ when set, and where the sanitizers write
-    // their reports); nothing else is inherited, so no DOS_DRIVE_ variable reaches the program unless it
+    // their reports), whose entries a name given here replaces; nothing else is inherited, so no
+    // DOS_DRIVE_ variable reaches the program unless it
     // is named here.
     std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> leftOut; // names of the fixed environment not given to the program
+    bool utf8Terminal = true;         // false: the terminal takes bytes as an 8-bit terminal does
     int rows = 25;
     int columns = 80;
     std::string standardOutputFile; // empty: the terminal; otherwise fd 1 is this file, created anew
