@@ -1,8 +1,8 @@
 #include "dosdiensten/decimal_text.h"
 
-DecimalText DecimalTextOf(int32_t value) {
-    // The magnitude as unsigned, so that the most negative value has one too.
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+namespace {
+
+[[gnu::always_inline]] inline DecimalText DigitsAfterSign(uint32_t magnitude, bool negative) {
     uint8_t reversed[10];
     uint8_t digits = 0;
     do {
@@ -11,11 +11,23 @@ DecimalText DecimalTextOf(int32_t value) {
     } while (magnitude != 0);
 
     DecimalText text{};
-    if (value < 0)
+    if (negative)
         text.characters[text.length++] = '-';
     while (digits > 0)
         text.characters[text.length++] = reversed[--digits];
     return text;
+}
+
+} // namespace
+
+DecimalText DecimalTextOf(int32_t value) {
+    // The magnitude as unsigned, so that the most negative value has one too.
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    return DigitsAfterSign(magnitude, value < 0);
+}
+
+DecimalText UnsignedDecimalTextOf(uint32_t value) {
+    return DigitsAfterSign(value, false);
 }
 
 uint16_t LeadingBlanks(uint16_t length, int16_t width) {

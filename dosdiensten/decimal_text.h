@@ -10,5 +10,6 @@ struct DecimalText {
 };
 
 DecimalText DecimalTextOf(int32_t value);
+DecimalText UnsignedDecimalTextOf(uint32_t value);
 // Blanks before a text of this length in a field of this width; none for a width at or below it.
 uint16_t LeadingBlanks(uint16_t length, int16_t width);

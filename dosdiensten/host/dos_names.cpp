@@ -1,6 +1,8 @@
 // 8.3 names: validation, forming from what a program or the host gives, wildcard matching, aliases.
 #include "dosdiensten/host/dos_names.h"
 
+#include "dosdiensten/decimal_text.h"
+
 namespace host {
 
 namespace {
@@ -184,15 +186,10 @@ AliasStem FormAliasStem(const uint8_t* text, size_t length) {
 }
 
 DosName FormAlias(const AliasStem& stem, uint32_t number) {
-    char digits[10];
-    size_t digitCount = 0;
-    do {
-        digits[digitCount++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0 && digitCount < sizeof digits);
+    const DecimalText digits = UnsignedDecimalTextOf(number);
     DosName name;
     Fill(name, ' ');
-    size_t keep = 7 - digitCount;
+    size_t keep = digits.length < 7 ? 7u - digits.length : 0u;
     if (keep > 6)
         keep = 6;
     if (keep > stem.baseLength)
@@ -201,8 +198,8 @@ DosName FormAlias(const AliasStem& stem, uint32_t number) {
     for (; n < keep; ++n)
         name.fields[n] = stem.base[n];
     name.fields[n++] = '~';
-    while (digitCount > 0 && n < 8)
-        name.fields[n++] = static_cast<uint8_t>(digits[--digitCount]);
+    for (uint8_t i = 0; i < digits.length && n < 8; ++i)
+        name.fields[n++] = digits.characters[i];
     for (size_t i = 0; i < stem.extensionLength; ++i)
         name.fields[8 + i] = stem.extension[i];
     return name;

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "dosdiensten/decimal_text.h"
+
 namespace host {
 
 void TerminalOutput::Put(const char* bytes, size_t count) {
@@ -16,14 +18,8 @@ void TerminalOutput::PutText(const char* text) {
 }
 
 void TerminalOutput::PutNumber(unsigned value) {
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0)
-        Put(digits[--count]);
+    const DecimalText digits = UnsignedDecimalTextOf(value);
+    Put(reinterpret_cast<const char*>(digits.characters), digits.length);
 }
 
 void TerminalOutput::Flush() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dosdiensten/decimal_text.h"
 #include "dosdiensten/host/cp437.h"
 
 namespace host {
@@ -23,10 +24,10 @@ size_t Digits(unsigned value) {
 
 // A colour number of two digits after a separator.
 size_t PutColour(char* out, int colour) {
+    const DecimalText digits = DecimalTextOf(colour);
     out[0] = ';';
-    out[1] = static_cast<char>('0' + colour / 10);
-    out[2] = static_cast<char>('0' + colour % 10);
-    return 3;
+    memcpy(out + 1, digits.characters, digits.length);
+    return 1u + digits.length;
 }
 
 } // namespace
