@@ -1,11 +1,13 @@
 // The drive table's start-up from DOS_DRIVE_<letter> and the start directory.
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "dosdiensten/host/drives.h"
+#include "dosdiensten/host/path_walk.h"
 #include "dosdiensten/msdos.h"
 #include "scratch_drive.h"
 
@@ -46,6 +48,11 @@ class DriveStartUp : public ScratchDrive {
         return msdos::GetCurrentDirectory(drive, directory).Ok() ? directory : "<error>";
     }
 
+    static bool IsCurrent(const char* hostPath) {
+        struct stat status;
+        return stat(hostPath, &status) == 0 && host::IsCurrentDirectoryOfAnyDrive(status);
+    }
+
     std::string startDirectory;
     std::vector<std::pair<std::string, std::string>> saved;
 };
@@ -71,9 +78,9 @@ TEST_F(DriveStartUp, TheDeepestDriveHoldingTheStartDirectoryIsCurrent) {
     EXPECT_EQ(msdos::CurrentDrive(), 3);
     EXPECT_EQ(Current(), "LANGEM~1\\SUB");
     EXPECT_EQ(Current(3), ""); // C: stays at its root
-    EXPECT_TRUE(host::IsCurrentDirectoryOfAnyDrive(Path("d/Lange map/sub").c_str()));
-    EXPECT_TRUE(host::IsCurrentDirectoryOfAnyDrive(root.c_str()));
-    EXPECT_FALSE(host::IsCurrentDirectoryOfAnyDrive(Path("d/Lange map").c_str()));
+    EXPECT_TRUE(IsCurrent(Path("d/Lange map/sub").c_str()));
+    EXPECT_TRUE(IsCurrent(root.c_str()));
+    EXPECT_FALSE(IsCurrent(Path("d/Lange map").c_str()));
 }
 
 TEST_F(DriveStartUp, AStartOutsideEveryDriveIsCAtItsRoot) {
