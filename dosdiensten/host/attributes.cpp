@@ -44,15 +44,17 @@ std::string ProcPath(int directoryFd, const char* name) {
     return path;
 }
 
-unsigned AtFlags(const char* name) {
-    return name[0] != 0 ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH;
+// The calls relative to the directory name an entry in it; the directory itself (an O_PATH
+// descriptor, which they refuse) goes through /proc.
+bool ByXattrAt(const char* name) {
+    return name[0] != 0 && !useProcPaths && !noXattrAt;
 }
 
 // getxattr of the entry: the value's length, or -1 and errno.
 ssize_t GetAttributeAt(int directoryFd, const char* name, void* value, size_t size) {
-    if (!useProcPaths && !noXattrAt) {
+    if (ByXattrAt(name)) {
         XattrArguments arguments{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
-        long length = syscall(kGetxattrat, directoryFd, name, AtFlags(name), kAttributeName, &arguments,
+        long length = syscall(kGetxattrat, directoryFd, name, AT_SYMLINK_NOFOLLOW, kAttributeName, &arguments,
                               sizeof arguments);
         // EPERM: a filter that refuses calls it does not know; the other way gives the real answer.
         if (length >= 0 || (errno != ENOSYS && errno != EPERM))
@@ -66,9 +68,9 @@ ssize_t GetAttributeAt(int directoryFd, const char* name, void* value, size_t si
 }
 
 int SetAttributeAt(int directoryFd, const char* name, const void* value, size_t size) {
-    if (!useProcPaths && !noXattrAt) {
+    if (ByXattrAt(name)) {
         XattrArguments arguments{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
-        long done = syscall(kSetxattrat, directoryFd, name, AtFlags(name), kAttributeName, &arguments,
+        long done = syscall(kSetxattrat, directoryFd, name, AT_SYMLINK_NOFOLLOW, kAttributeName, &arguments,
                             sizeof arguments);
         if (done == 0 || (errno != ENOSYS && errno != EPERM))
             return static_cast<int>(done);
@@ -92,7 +94,7 @@ int ChangeModeAt(int directoryFd, const char* name, mode_t mode) {
 }
 
 int StatusAt(int directoryFd, const char* name, struct stat& status) {
-    return fstatat(directoryFd, name, &status, AtFlags(name));
+    return fstatat(directoryFd, name, &status, name[0] != 0 ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH);
 }
 
 // A value read whole, however long: what getxattr gives, the text first.
