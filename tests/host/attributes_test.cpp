@@ -210,3 +210,54 @@ TEST_F(Attributes, GetfattrReadsWhatSetAttributesWrote) {
 }
 
 } // namespace
+
+namespace {
+
+// Both ways of naming an entry by its directory: getxattrat and its kin, and the /proc paths of
+// kernels without them.
+class AttributeCalls : public ScratchDrive, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        ScratchDrive::SetUp();
+        host::UseProcPathsForAttributes(GetParam());
+    }
+    void TearDown() override {
+        host::UseProcPathsForAttributes(false);
+        ScratchDrive::TearDown();
+    }
+};
+
+TEST_P(AttributeCalls, ReadAndWriteTheEntryItselfAndNeverThroughALinkAtTheName) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("FILE.TXT");
+    MakeDirectory("DIR");
+    ASSERT_EQ(symlink("FILE.TXT", Path("LINK").c_str()), 0);
+    host::HostFd directory = host::OpenAt(AT_FDCWD, root.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_EQ(host::WriteDosAttributes(directory.Get(), "FILE.TXT", Hidden | Archive).error, 0);
+    EXPECT_EQ(StoredText(Path("FILE.TXT")), "0x22");
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").value, Hidden | Archive);
+
+    const std::string record =
+        std::string("0x21\0", 5) + std::string(300, '\x11'); // longer than a first read
+    ASSERT_EQ(setxattr(Path("FILE.TXT").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").value, ReadOnly | Archive);
+
+    EXPECT_EQ(host::WriteDosAttributes(directory.Get(), "LINK", Hidden).error, 5);
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "LINK").value, 0)
+        << "the link's own, not its target's";
+    char kept[512];
+    ssize_t length = getxattr(Path("FILE.TXT").c_str(), "user.DOSATTRIB", kept, sizeof kept);
+    EXPECT_EQ(std::string(kept, length > 0 ? static_cast<size_t>(length) : 0), record)
+        << "the target unchanged";
+
+    host::HostFd itself = host::OpenAt(AT_FDCWD, Path("DIR").c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_EQ(host::WriteDosAttributes(itself.Get(), "", Hidden).error, 0);
+    EXPECT_EQ(StoredText(Path("DIR")), "0x12");
+    EXPECT_EQ(host::ReadDosAttributes(itself.Get(), "").value, Hidden | Directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AttributeCalls, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ProcPaths" : "RelativeCalls");
+});
+
+} // namespace
