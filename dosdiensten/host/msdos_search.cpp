@@ -93,8 +93,10 @@ void Release(Listing& listing) {
 void WriteEntry(SearchRecord& record, uint8_t attributes, const struct stat& status, const char* name) {
     record.Attributes = attributes;
     record.TimeStamp = host::DosTimeStampOf(status.st_mtime);
+    // A Size holds no more than 2 GiB less a byte: a larger host file shows as that.
+    constexpr uint64_t kLargestSize = 0x7FFFFFFF;
     uint64_t size = S_ISDIR(status.st_mode) ? 0 : static_cast<uint64_t>(status.st_size);
-    record.Size = static_cast<int32_t>(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
+    record.Size = static_cast<int32_t>(size > kLargestSize ? kLargestSize : size);
     // Zero-terminated where the counted name goes: the services count it.
     uint8_t* text = reinterpret_cast<uint8_t*>(&record.Name);
     memset(text, 0, sizeof record.Name);

@@ -58,6 +58,26 @@ TEST_F(Search, ListsOrdinaryFilesWithSizeTimeAndCountedName) {
     EXPECT_EQ(LastDosError, 18);
 }
 
+TEST_F(Search, SizesBeyondWhatASizeHoldsShowAsTheLargest) {
+    struct {
+        const char* name;
+        off_t hostSize;
+        int32_t shown;
+    } const cases[] = {
+        {"LARGEST.DAT", 2147483647, 2147483647}, {"TWOGIB.DAT", 2147483648, 2147483647},
+        {"THREE.DAT", 3000000000, 2147483647},   {"FOURGIB.DAT", 4294967296, 2147483647},
+        {"FIVE.DAT", 5000000000, 2147483647},
+    };
+    for (const auto& c : cases)
+        testfiles::MakeSparseFile(Path(c.name), c.hostSize);
+    for (const auto& c : cases) {
+        SearchRecord record{};
+        FindFirst(Text(c.name), 0, record);
+        ASSERT_EQ(LastDosError, 0) << c.name;
+        EXPECT_EQ(int32_t{record.Size}, c.shown) << c.name;
+    }
+}
+
 TEST_F(Search, MaskZeroLeavesOutHiddenSystemAndDirectories) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeFile("plain.txt");
