@@ -2,10 +2,14 @@
 #include "dosdiensten/host/attributes.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -21,6 +25,77 @@ bool NameBeginsWithDot(const char* hostPath) {
     const char* slash = strrchr(hostPath, '/');
     const char* name = slash != nullptr ? slash + 1 : hostPath;
     return name[0] == '.';
+}
+
+// getxattrat came with Linux 6.13; the C library may not know it yet.
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464 // the number on every architecture but alpha
+#endif
+
+struct XattrArgs {
+    alignas(8) uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+bool throughProc = false;
+
+// user.DOSATTRIB of the entry of that name in an open directory. Through /proc the directory's own
+// link leads to it without a path walk; only the entry's name is looked up.
+ssize_t GetAttributeAt(int directoryFd, const char* name, bool followLink, void* value, size_t size) {
+    if (!throughProc) {
+        XattrArgs args = {reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
+        long got = syscall(SYS_getxattrat, directoryFd, name, followLink ? 0 : AT_SYMLINK_NOFOLLOW,
+                           kAttributeName, &args, sizeof args);
+        if (got >= 0 || errno != ENOSYS)
+            return got;
+        throughProc = true; // a kernel before 6.13
+    }
+    char path[sizeof "/proc/self/fd//" + 10 + NAME_MAX];
+    snprintf(path, sizeof path, "/proc/self/fd/%d/%s", directoryFd, name);
+    return followLink ? getxattr(path, kAttributeName, value, size)
+                      : lgetxattr(path, kAttributeName, value, size);
+}
+
+// Reads the value with get(buffer, size), which returns what getxattr returns, and makes the
+// attribute byte of it or of the fallbacks.
+template <class Get> msdos::Result<uint8_t> ReadWith(Get get, uint32_t mode, bool nameBeginsWithDot) {
+    bool directory = S_ISDIR(mode);
+    uint8_t value[256];
+    ssize_t length = get(value, sizeof value);
+    int error = length < 0 ? errno : 0;
+    std::vector<uint8_t> large;
+    const uint8_t* bytes = value;
+    if (error == ERANGE) {
+        // A longer binary record, beginning with the text.
+        ssize_t size = get(nullptr, 0);
+        if (size > 0) {
+            large.resize(static_cast<size_t>(size));
+            length = get(large.data(), large.size());
+            bytes = large.data();
+        } else {
+            length = size; // 0: emptied in between
+        }
+        error = length < 0 ? errno : 0;
+    }
+    // ENODATA: the file has none; ENOTSUP: its file system keeps none. Both leave the fallbacks.
+    if (error != 0 && error != ENODATA && error != ENOTSUP)
+        return {0, DosErrorFromHost(error, msdos::kGetAttributes, Missing::File)};
+    uint8_t attributes;
+    if (length > 0 && ParseDosAttributeText(bytes, static_cast<size_t>(length), attributes)) {
+        attributes = static_cast<uint8_t>(attributes & ~Directory);
+        return {directory ? static_cast<uint8_t>(attributes | Directory) : attributes, msdos::kNoError};
+    }
+    attributes = 0;
+    if (directory)
+        attributes |= Directory;
+    if ((mode & S_IWUSR) == 0)
+        attributes |= ReadOnly;
+    if (nameBeginsWithDot)
+        attributes |= Hidden;
+    if (S_ISREG(mode))
+        attributes |= Archive;
+    return {attributes, msdos::kNoError};
 }
 
 } // namespace
@@ -57,42 +132,19 @@ msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath) {
 }
 
 msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath, uint32_t mode) {
-    bool directory = S_ISDIR(mode);
-    uint8_t value[256];
-    ssize_t length = getxattr(hostPath, kAttributeName, value, sizeof value);
-    int error = length < 0 ? errno : 0;
-    std::vector<uint8_t> large;
-    const uint8_t* bytes = value;
-    if (error == ERANGE) {
-        // A longer binary record, beginning with the text.
-        ssize_t size = getxattr(hostPath, kAttributeName, nullptr, 0);
-        if (size > 0) {
-            large.resize(static_cast<size_t>(size));
-            length = getxattr(hostPath, kAttributeName, large.data(), large.size());
-            bytes = large.data();
-        } else {
-            length = size; // 0: emptied in between
-        }
-        error = length < 0 ? errno : 0;
-    }
-    // ENODATA: the file has none; ENOTSUP: its file system keeps none. Both leave the fallbacks.
-    if (error != 0 && error != ENODATA && error != ENOTSUP)
-        return {0, DosErrorFromHost(error, msdos::kGetAttributes, Missing::File)};
-    uint8_t attributes;
-    if (length > 0 && ParseDosAttributeText(bytes, static_cast<size_t>(length), attributes)) {
-        attributes = static_cast<uint8_t>(attributes & ~Directory);
-        return {directory ? static_cast<uint8_t>(attributes | Directory) : attributes, msdos::kNoError};
-    }
-    attributes = 0;
-    if (directory)
-        attributes |= Directory;
-    if ((mode & S_IWUSR) == 0)
-        attributes |= ReadOnly;
-    if (NameBeginsWithDot(hostPath))
-        attributes |= Hidden;
-    if (S_ISREG(mode))
-        attributes |= Archive;
-    return {attributes, msdos::kNoError};
+    return ReadWith([&](void* value, size_t size) { return getxattr(hostPath, kAttributeName, value, size); },
+                    mode, NameBeginsWithDot(hostPath));
+}
+
+msdos::Result<uint8_t> ReadDosAttributesAt(int directoryFd, const char* name, uint32_t mode,
+                                           bool followLink) {
+    return ReadWith(
+        [&](void* value, size_t size) { return GetAttributeAt(directoryFd, name, followLink, value, size); },
+        mode, name[0] == '.');
+}
+
+void ReadAttributesThroughProc(bool always) {
+    throughProc = always;
 }
 
 msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes) {

@@ -14,6 +14,12 @@ namespace host {
 msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath);
 // The same for an entry whose st_mode is already known (the search has it at hand).
 msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath, uint32_t mode);
+// The same for the entry of that name in an open directory, read relative to it: no path is walked
+// but the one name. A symbolic link is read through only where followLink says so.
+msdos::Result<uint8_t> ReadDosAttributesAt(int directoryFd, const char* name, uint32_t mode, bool followLink);
+// Where the kernel has getxattrat, ReadDosAttributesAt uses it, else the directory's entry under
+// /proc/self/fd; true makes it take the second way always (for tests, which cover both).
+void ReadAttributesThroughProc(bool always);
 // Writes user.DOSATTRIB and keeps the owner-write bit in step with ReadOnly (kAccessDenied when the
 // file system cannot keep the attribute). Directory is set from the entry's type.
 msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes);

@@ -1,4 +1,5 @@
 // DOS attributes of real host files: user.DOSATTRIB, the fallbacks, and 4300h/4301h.
+#include <fcntl.h>
 #include <grp.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -89,6 +90,50 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
     }
     ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", "junk", 4, 0), 0);
     EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()).value, 0x20); // not our form: the fallbacks
+}
+
+// The search reads an entry's attributes relative to its open directory, by the kernel's getxattrat
+// or, before 6.13, through the directory's entry in /proc/self/fd: both as a full path gives them.
+TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("plain.txt");
+    MakeFile("locked.txt");
+    MakeFile(".hidden");
+    MakeFile("stored.txt");
+    MakeFile("record.txt");
+    MakeDirectory("DIR");
+    chmod(Path("locked.txt").c_str(), 0444);
+    ASSERT_TRUE(testfiles::SetDosAttributes(Path("stored.txt"), 0x27));
+    std::string record = "0x23";
+    record.append(300, '\x01'); // longer than the first read's buffer
+    ASSERT_EQ(setxattr(Path("record.txt").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
+    ASSERT_EQ(symlink("stored.txt", Path("link").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool followLink;
+        uint8_t attributes;
+    } const cases[] = {
+        {"plain.txt", false, 0x20}, {"locked.txt", false, 0x21}, {".hidden", false, 0x22},
+        {"DIR", false, 0x10},       {"stored.txt", false, 0x27}, {"record.txt", false, 0x23},
+        {"link", true, 0x27}, // the target's; not followed, a link keeps no user attribute
+    };
+    int directory = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    for (bool throughProc : {false, true}) {
+        host::ReadAttributesThroughProc(throughProc);
+        for (const Case& c : cases) {
+            struct stat status;
+            ASSERT_EQ(stat(Path(c.name).c_str(), &status), 0);
+            msdos::Result<uint8_t> read =
+                host::ReadDosAttributesAt(directory, c.name, status.st_mode, c.followLink);
+            EXPECT_EQ(read.error, 0) << c.name << (throughProc ? " through /proc" : "");
+            EXPECT_EQ(read.value, c.attributes) << c.name << (throughProc ? " through /proc" : "");
+            EXPECT_EQ(read.value, host::ReadDosAttributes(Path(c.name).c_str()).value) << c.name;
+        }
+        EXPECT_EQ(host::ReadDosAttributesAt(directory, "gone.txt", S_IFREG | 0644, false).error, 2);
+    }
+    host::ReadAttributesThroughProc(false);
+    close(directory);
 }
 
 TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
