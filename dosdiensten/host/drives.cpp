@@ -1,6 +1,7 @@
 // The drive table: letters to host directories, the current drive, a current directory per drive.
 #include "dosdiensten/host/drives.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -60,7 +61,11 @@ bool DosFormBelow(const std::string& root, const std::string& below, std::string
         if (slash == std::string::npos)
             slash = below.size();
         std::string hostName = below.substr(at, slash - at);
-        msdos::Result<DosName> name = DosNameOfHostEntry(directory, hostName);
+        int directoryFd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (directoryFd < 0)
+            return false;
+        msdos::Result<DosName> name = DosNameOfHostEntry(directoryFd, hostName);
+        close(directoryFd);
         if (!name.Ok())
             return false;
         char text[13];

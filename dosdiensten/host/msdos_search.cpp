@@ -4,16 +4,21 @@
 // The result block's 21 reserved bytes hold the whole continuation: the drive, the pattern in its
 // 11-character form, the mask, the slot of the layer's table that holds the directory listing with
 // the serial number that slot had when the search began, and the position in that listing. The
-// listing (host names with their DOS names) is made once per first step; each later step goes on
-// from the position, so a search over N entries costs as N.
+// listing (the directory open, host names with their DOS names) is made once per first step; each
+// later step goes on from the position, so a search over N entries costs as N. A step looks at its
+// entries relative to the open directory, by name alone.
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "dosdiensten/host/attributes.h"
+#include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/dos_names.h"
+#include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_names.h"
 #include "dosdiensten/host/path_walk.h"
 #include "dosdiensten/host/search_rule.h"
@@ -35,14 +40,16 @@ static_assert(sizeof(SearchState) == sizeof(SearchRecord::State));
 
 constexpr uint8_t kSlotCount = 32;
 constexpr uint32_t kSerialMask = 0xFFFFFF;
+constexpr unsigned kStatusMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
 
 struct Listing {
     uint32_t serial = 0; // 0: the slot is free
     uint64_t lastUse = 0;
-    std::string hostDirectory;
-    std::string hostParent; // of a directory other than the root: where ".." leads
-    bool dots = false;      // the directory is no root: "." and ".." come first
-    std::vector<host::NamedEntry> entries;
+    int directoryFd = -1;
+    bool dots = false;        // the directory is no root: "." and ".." come first
+    bool parentShown = false; // ".." had a status when the search began: this one
+    struct statx parent;
+    host::NameListing names;
 };
 
 struct SearchTable {
@@ -85,17 +92,62 @@ uint8_t TakeSlot() {
     return chosen;
 }
 
-void Release(Listing& listing) {
-    listing.serial = 0;
-    std::vector<host::NamedEntry>().swap(listing.entries);
+// The listing in use that was used least recently, other than that slot's; -1 when there is none.
+int OldestListingBut(uint8_t slot) {
+    SearchTable& table = Table();
+    int chosen = -1;
+    for (uint8_t other = 0; other < kSlotCount; ++other)
+        if (other != slot && table.slots[other].serial != 0 &&
+            (chosen < 0 || table.slots[other].lastUse < table.slots[chosen].lastUse))
+            chosen = other;
+    return chosen;
 }
 
-void WriteEntry(SearchRecord& record, uint8_t attributes, const struct stat& status, const char* name) {
+void Release(Listing& listing) {
+    listing.serial = 0;
+    if (listing.directoryFd >= 0)
+        close(listing.directoryFd);
+    listing.directoryFd = -1;
+    listing.names = host::NameListing();
+}
+
+// The directory the walk has reached, opened for the listing. With every descriptor taken, the
+// listings least recently used give theirs up first: a search that is never continued holds one.
+msdos::Result<int> OpenListedDirectory(const host::PathWalk& walk, uint8_t slot) {
+    std::string directory = walk.HostDirectory();
+    for (;;) {
+        int fd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            fd = host::AboveStandardHandles(fd);
+        if (fd >= 0)
+            return {fd, msdos::kNoError};
+        int other = OldestListingBut(slot);
+        if ((errno != EMFILE && errno != ENFILE) || other < 0)
+            return {-1, host::DosErrorFromHost(errno, msdos::kFindFirst, host::Missing::Path)};
+        Release(Table().slots[other]);
+    }
+}
+
+// The logical parent's status, as the walk reached the directory.
+bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
+    host::PathWalk parent = walk;
+    if (!host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2).Ok())
+        return false;
+    return statx(AT_FDCWD, parent.HostDirectory().c_str(), 0, kStatusMask, &status) == 0;
+}
+
+// A symbolic link in the listing is listed with its target's status where it may be followed. The
+// one place that decides: for now every link whose target is there.
+bool FollowListedLink(const Listing& listing, const char* hostName, struct statx& status) {
+    return statx(listing.directoryFd, hostName, 0, kStatusMask, &status) == 0;
+}
+
+void WriteEntry(SearchRecord& record, uint8_t attributes, const struct statx& status, const char* name) {
     record.Attributes = attributes;
-    record.TimeStamp = host::DosTimeStampOf(status.st_mtime);
+    record.TimeStamp = host::DosTimeStampOf(static_cast<time_t>(status.stx_mtime.tv_sec));
     // A Size holds no more than 2 GiB less a byte: a larger host file shows as that.
     constexpr uint64_t kLargestSize = 0x7FFFFFFF;
-    uint64_t size = S_ISDIR(status.st_mode) ? 0 : static_cast<uint64_t>(status.st_size);
+    uint64_t size = S_ISDIR(status.stx_mode) ? 0 : status.stx_size;
     record.Size = static_cast<int32_t>(size > kLargestSize ? kLargestSize : size);
     // Zero-terminated where the counted name goes: the services count it.
     uint8_t* text = reinterpret_cast<uint8_t*>(&record.Name);
@@ -118,11 +170,11 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
     uint8_t mask = state.mask;
     uint32_t position = state.position;
     uint32_t dotCount = listing.dots ? 2 : 0;
-    uint64_t total = dotCount + listing.entries.size();
+    uint64_t total = dotCount + listing.names.Count();
 
     while (position < total) {
         uint32_t at = position++;
-        struct stat status;
+        struct statx status;
         if (at < dotCount) {
             host::DosName name;
             memset(name.fields, ' ', sizeof name.fields);
@@ -131,22 +183,30 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
                 name.fields[1] = '.';
             if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
                 continue;
-            const std::string& directory = at == 0 ? listing.hostDirectory : listing.hostParent;
-            if (stat(directory.c_str(), &status) != 0)
+            if (at == 0 ? statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
+                        : !listing.parentShown)
                 continue;
+            if (at == 1)
+                status = listing.parent;
             state.position = position;
             KeepState(record, state);
             WriteEntry(record, Directory, status, at == 0 ? "." : "..");
             return {msdos::kNoError};
         }
-        const host::NamedEntry& entry = listing.entries[at - dotCount];
-        if (!host::MatchesPattern(pattern, entry.dosName))
+        uint32_t index = at - dotCount;
+        if (!host::MatchesPattern(pattern, listing.names.Name(index)))
             continue;
-        std::string hostPath = host::JoinHostPath(listing.hostDirectory, entry.hostName);
+        const char* hostName = listing.names.HostName(index);
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
-        if (stat(hostPath.c_str(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
+        if (statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
             continue;
-        msdos::Result<uint8_t> attributes = host::ReadDosAttributes(hostPath.c_str(), status.st_mode);
+        bool link = S_ISLNK(status.stx_mode);
+        if (link && !FollowListedLink(listing, hostName, status))
+            continue;
+        if (!(S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)))
+            continue;
+        msdos::Result<uint8_t> attributes =
+            host::ReadDosAttributesAt(listing.directoryFd, hostName, status.stx_mode, link);
         if (!attributes.Ok()) {
             // The step fails at this entry; a next one goes on after it.
             state.position = position;
@@ -156,7 +216,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         if (!host::PassesMask(attributes.value, mask))
             continue;
         char name[13];
-        host::DosNameText(entry.dosName, name);
+        host::DosNameText(listing.names.Name(index), name);
         state.position = position;
         KeepState(record, state);
         WriteEntry(record, attributes.value, status, name);
@@ -192,19 +252,18 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     uint8_t slot = TakeSlot();
     Listing& listing = table.slots[slot];
     Release(listing);
-    listing.hostDirectory = walk.HostDirectory();
     listing.dots = !walk.hostBelowRoot.empty();
-    if (listing.dots) {
-        host::PathWalk parent = walk;
-        if (Status entered = host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2);
-            !entered.Ok())
-            return entered;
-        listing.hostParent = parent.HostDirectory();
-    }
-    Result<std::vector<host::NamedEntry>> names = host::ReadDirectoryNames(listing.hostDirectory);
-    if (!names.Ok())
+    listing.parentShown = listing.dots && StatusOfParent(walk, listing.parent);
+    Result<int> opened = OpenListedDirectory(walk, slot);
+    if (!opened.Ok())
+        return {opened.error};
+    listing.directoryFd = opened.value;
+    Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
+    if (!names.Ok()) {
+        Release(listing);
         return {names.error};
-    listing.entries = std::move(names.value);
+    }
+    listing.names = std::move(names.value);
     listing.serial = table.nextSerial;
     table.nextSerial = (table.nextSerial + 1) & kSerialMask;
     if (table.nextSerial == 0)

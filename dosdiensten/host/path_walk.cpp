@@ -1,9 +1,13 @@
 // DOS paths walked on the host: drive letter, backslashes, 8.3 names matched without regard to case.
 #include "dosdiensten/host/path_walk.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/dos_names.h"
 #include "dosdiensten/host/drives.h"
 #include "dosdiensten/host/host_names.h"
@@ -33,7 +37,11 @@ msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, s
     WalkEntry entry;
     if (!FormDosName(text, length, false, entry.name))
         return {{}, msdos::kPathNotFound};
-    msdos::Result<std::string> found = FindHostEntry(walk.HostDirectory(), entry.name);
+    int directory = open(walk.HostDirectory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return {{}, DosErrorFromHost(errno, msdos::kFindFirst, Missing::Path)};
+    msdos::Result<std::string> found = FindHostEntry(directory, entry.name);
+    close(directory);
     if (!found.Ok())
         return {{}, found.error};
     entry.hostName = std::move(found.value);

@@ -12,15 +12,15 @@
 namespace {
 
 std::map<std::string, std::string> Named(std::vector<std::string> hostNames) {
-    std::vector<host::NamedEntry> entries;
+    host::NameListing listing;
     for (auto& name : hostNames)
-        entries.push_back({name, {}});
-    host::AssignDosNames(entries);
+        listing.Add(name.data(), name.size());
+    host::AssignDosNames(listing);
     std::map<std::string, std::string> shown;
-    for (auto& entry : entries) {
+    for (size_t index = 0; index < listing.Count(); ++index) {
         char text[13];
-        host::DosNameText(entry.dosName, text);
-        shown[entry.hostName] = text;
+        host::DosNameText(listing.Name(index), text);
+        shown[listing.HostName(index)] = text;
     }
     return shown;
 }
