@@ -14,6 +14,7 @@
 #include "dosdiensten/host/cp437.h"
 #include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/handles.h"
+#include "dosdiensten/host/name_spellings.h"
 
 namespace host {
 
@@ -189,6 +190,57 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
     return {msdos::kNoError};
 }
 
+bool HasAliasMark(const DosName& name) {
+    for (uint8_t c : name.fields)
+        if (c == '~')
+            return true;
+    return false;
+}
+
+// Trying a spelling costs less than reading one block of the directory.
+bool CheaperToTry(int directoryFd, uint32_t spellings) {
+    struct stat status;
+    if (fstat(directoryFd, &status) != 0)
+        return false;
+    off_t blocks = status.st_size / 4096;
+    return spellings <= (blocks > 1 ? blocks : 1);
+}
+
+enum class Tried : uint8_t { Found, None, Failed };
+
+// The first spelling that is there, in byte order: the one that stands for the name.
+Tried TrySpellings(int directoryFd, const DosName& name, std::string& hostName) {
+    NameSpellings spellings(name);
+    char spelling[NameSpellings::kLongest];
+    while (spellings.Next(spelling)) {
+        struct stat status;
+        if (fstatat(directoryFd, spelling, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            hostName = spelling;
+            return Tried::Found;
+        }
+        if (errno != ENOENT)
+            return Tried::Failed;
+    }
+    return Tried::None;
+}
+
+// The smallest host name in byte order that stands for the name, from one reading.
+msdos::Result<std::string> SmallestStandingFor(int directoryFd, const DosName& name) {
+    std::string smallest;
+    bool found = false;
+    msdos::Status read = ForEachHostName(directoryFd, [&](const char* hostName, size_t length) {
+        DosName own;
+        if (length >= NameSpellings::kLongest || !StandsForItself(hostName, length, own) || !(own == name))
+            return;
+        if (!found || strcmp(hostName, smallest.c_str()) < 0)
+            smallest.assign(hostName, length);
+        found = true;
+    });
+    if (!read.Ok())
+        return {{}, read.error};
+    return {std::move(smallest), msdos::kNoError};
+}
+
 } // namespace
 
 std::string JoinHostPath(const std::string& directory, const std::string& name) {
@@ -279,15 +331,21 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd) {
     return {std::move(listing), msdos::kNoError};
 }
 
-msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name) {
-    // A host name that is the DOS name in capitals always stands for itself: among names of equal
-    // capitals it sorts first.
-    char text[13];
-    size_t length = DosNameText(name, text);
-    std::string exact = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
-    struct stat status;
-    if (fstatat(directoryFd, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-        return {exact, msdos::kNoError};
+msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, LookupBy by) {
+    bool alias = HasAliasMark(name);
+    bool spellings = by == LookupBy::Spellings ||
+                     (by == LookupBy::Cheapest && CheaperToTry(directoryFd, NameSpellings(name).Count()));
+    if (spellings) {
+        std::string hostName;
+        Tried tried = TrySpellings(directoryFd, name, hostName);
+        if (tried == Tried::Found)
+            return {std::move(hostName), msdos::kNoError};
+        if (tried == Tried::None && !alias)
+            return {{}, msdos::kNoError};
+    } else if (!alias) {
+        return SmallestStandingFor(directoryFd, name);
+    }
+    // A host name standing for itself goes before any alias, so an alias needs every entry's name.
     msdos::Result<NameListing> listing = ReadDirectoryNames(directoryFd);
     if (!listing.Ok())
         return {{}, listing.error};
@@ -298,6 +356,12 @@ msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name) {
 }
 
 msdos::Result<DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName) {
+    DosName own;
+    if (StandsForItself(hostName.data(), hostName.size(), own)) {
+        msdos::Result<std::string> standing = FindHostEntry(directoryFd, own);
+        if (standing.Ok() && standing.value == hostName)
+            return {own, msdos::kNoError};
+    }
     msdos::Result<NameListing> listing = ReadDirectoryNames(directoryFd);
     if (!listing.Ok())
         return {{}, listing.error};

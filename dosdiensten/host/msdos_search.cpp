@@ -229,6 +229,26 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
     return {nothingFound};
 }
 
+// The listing of a first step: every entry for a pattern with wildcards; for one without, the one
+// entry of that name, looked up without naming the others where the name allows it.
+msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
+    if (host::HasWildcards(pattern)) {
+        msdos::Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
+        if (!names.Ok())
+            return {names.error};
+        listing.names = std::move(names.value);
+        return {msdos::kNoError};
+    }
+    msdos::Result<std::string> found = host::FindHostEntry(listing.directoryFd, pattern);
+    if (!found.Ok())
+        return {found.error};
+    if (!found.value.empty()) {
+        listing.names.Add(found.value.data(), found.value.size());
+        listing.names.SetName(0, pattern);
+    }
+    return {msdos::kNoError};
+}
+
 } // namespace
 
 namespace msdos {
@@ -258,12 +278,10 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     if (!opened.Ok())
         return {opened.error};
     listing.directoryFd = opened.value;
-    Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
-    if (!names.Ok()) {
+    if (Status made = MakeListing(listing, name); !made.Ok()) {
         Release(listing);
-        return {names.error};
+        return made;
     }
-    listing.names = std::move(names.value);
     listing.serial = table.nextSerial;
     table.nextSerial = (table.nextSerial + 1) & kSerialMask;
     if (table.nextSerial == 0)

@@ -1,8 +1,8 @@
 #pragma once
 
 // A directory's names in one compact store: per entry its DOS name's 11 bytes and the offset of its
-// host name in one buffer that holds every host name, each ending in a zero. 100,000 entries of
-// 20-byte host names take about 3.7 MB, where a string and a name per entry took three times that.
+// host name in one buffer that holds every host name, each ending in a zero: 16 bytes and the name
+// an entry, where a string and a name took 48 and, for a long name, a heap block of its own.
 
 #include <stddef.h>
 #include <stdint.h>

@@ -131,6 +131,37 @@ TEST_F(Search, LongAndOddHostNamesShowAsAliases) {
     EXPECT_EQ(All("CAF\x82.TXT", 0), (std::vector<std::string>{"CAF\x90.TXT"}));
 }
 
+// A pattern without wildcards is looked up alone; of host names with equal capitals the first in
+// byte order stands for itself, the others have aliases, as in a listing of all.
+TEST_F(Search, ANameWithoutWildcardsFindsTheEntryThatStandsForIt) {
+    MakeFile("readme.txt", 1);
+    MakeFile("Readme.txt", 2);
+    MakeFile("Lange naam.tekst", 3);
+    struct {
+        const char* pattern;
+        const char* name;
+        int32_t size;
+    } const cases[] = {
+        {"README.TXT", "README.TXT", 2},     {"readme.txt", "README.TXT", 2},
+        {"README~1.TXT", "README~1.TXT", 1}, {"LANGEN~1.TEK", "LANGEN~1.TEK", 3},
+        {"LANGE.TEK", nullptr, 0},           {"README~2.TXT", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SearchRecord record{};
+        FindFirst(Text(c.pattern), 0, record);
+        if (c.name == nullptr) {
+            EXPECT_EQ(LastDosError, 2) << c.pattern;
+            continue;
+        }
+        ASSERT_EQ(LastDosError, 0) << c.pattern;
+        EXPECT_EQ(NameOf(record), c.name);
+        EXPECT_EQ(int32_t{record.Size}, c.size) << c.pattern;
+        FindNextEntry(record);
+        EXPECT_EQ(LastDosError, 18) << c.pattern;
+    }
+    EXPECT_EQ(AllSet("*.*", 0), (std::set<std::string>{"README.TXT", "README~1.TXT", "LANGEN~1.TEK"}));
+}
+
 TEST_F(Search, TwoSearchesSideBySide) {
     MakeFile("A.TXT");
     MakeFile("B.TXT");
