@@ -92,22 +92,28 @@ class TakenNames {
     TakenNames(const NameListing& listing)
         : listing_(listing), slots_(PowerOfTwoAtLeast(listing.Count() * 2), kFree) {}
 
-    // Takes the entry's present DOS name; false when another entry holds it already.
-    bool Take(uint32_t index) {
-        const DosName& name = listing_.Name(index);
-        size_t mask = slots_.size() - 1;
-        for (size_t at = HashOf(name.fields, sizeof name.fields) & mask;; at = (at + 1) & mask) {
-            if (slots_[at] == kFree) {
-                slots_[at] = index;
-                return true;
-            }
-            if (listing_.Name(slots_[at]) == name)
-                return false;
-        }
+    // Takes the entry's present DOS name for it and gives its index back, or the index of the entry
+    // that holds the name already.
+    uint32_t Take(uint32_t index) {
+        uint32_t& slot = Slot(listing_.Name(index));
+        if (slot == kFree)
+            slot = index;
+        return slot;
     }
+    // The name that one entry holds goes to another with the same name.
+    void Replace(uint32_t holder, uint32_t index) { Slot(listing_.Name(holder)) = index; }
 
   private:
     static constexpr uint32_t kFree = 0xFFFFFFFF;
+
+    // The slot that holds the name, or the free one where it would go.
+    uint32_t& Slot(const DosName& name) {
+        size_t mask = slots_.size() - 1;
+        for (size_t at = HashOf(name.fields, sizeof name.fields) & mask;; at = (at + 1) & mask)
+            if (slots_[at] == kFree || listing_.Name(slots_[at]) == name)
+                return slots_[at];
+    }
+
     const NameListing& listing_;
     std::vector<uint32_t> slots_;
 };
@@ -284,29 +290,35 @@ bool StandsForItself(const char* hostName, size_t length, DosName& name) {
 }
 
 void AssignDosNames(NameListing& listing) {
+    // Of host names with equal capitals the first in byte order stands for itself: the one kept
+    // needs no sorting. Only the others, and names no 8.3 name stands for, go in sorted order.
     const uint32_t count = static_cast<uint32_t>(listing.Count());
-    std::vector<uint32_t> order(count);
-    for (uint32_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return strcmp(listing.HostName(a), listing.HostName(b)) < 0; });
-
     TakenNames taken(listing);
-    std::vector<bool> named(count, false);
-    for (uint32_t index : order) {
+    std::vector<uint32_t> aliased;
+    for (uint32_t index = 0; index < count; ++index) {
         DosName own;
         const char* hostName = listing.HostName(index);
-        if (!StandsForItself(hostName, strlen(hostName), own))
+        if (!StandsForItself(hostName, strlen(hostName), own)) {
+            aliased.push_back(index);
             continue;
+        }
         listing.SetName(index, own);
-        named[index] = taken.Take(index);
+        uint32_t holder = taken.Take(index);
+        if (holder == index)
+            continue;
+        if (strcmp(hostName, listing.HostName(holder)) < 0) {
+            taken.Replace(holder, index);
+            aliased.push_back(holder);
+        } else {
+            aliased.push_back(index);
+        }
     }
+    std::sort(aliased.begin(), aliased.end(),
+              [&](uint32_t a, uint32_t b) { return strcmp(listing.HostName(a), listing.HostName(b)) < 0; });
 
     NextTailNumbers nextNumbers;
     uint8_t cp437[256];
-    for (uint32_t index : order) {
-        if (named[index])
-            continue;
+    for (uint32_t index : aliased) {
         const char* hostName = listing.HostName(index);
         size_t cp437Length;
         ToCp437(hostName, strlen(hostName), cp437, cp437Length);
@@ -314,7 +326,7 @@ void AssignDosNames(NameListing& listing) {
         uint32_t& number = nextNumbers.Of(stem);
         for (;; ++number) {
             listing.SetName(index, FormAlias(stem, number));
-            if (taken.Take(index))
+            if (taken.Take(index) == index)
                 break;
         }
         ++number;
