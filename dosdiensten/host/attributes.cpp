@@ -51,8 +51,23 @@ ssize_t GetAttributeAt(int directoryFd, const char* name, bool followLink, void*
             return got;
         throughProc = true; // a kernel before 6.13
     }
-    char path[sizeof "/proc/self/fd//" + 10 + NAME_MAX];
-    snprintf(path, sizeof path, "/proc/self/fd/%d/%s", directoryFd, name);
+    static constexpr char kPrefix[] = "/proc/self/fd/";
+    char path[sizeof kPrefix + 10 + 1 + NAME_MAX];
+    size_t at = sizeof kPrefix - 1;
+    memcpy(path, kPrefix, at);
+    char digits[10];
+    size_t digitCount = 0;
+    for (unsigned number = static_cast<unsigned>(directoryFd); digitCount == 0 || number != 0; number /= 10)
+        digits[digitCount++] = static_cast<char>('0' + number % 10);
+    while (digitCount > 0)
+        path[at++] = digits[--digitCount];
+    path[at++] = '/';
+    size_t length = strlen(name);
+    if (length > NAME_MAX) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(path + at, name, length + 1);
     return followLink ? getxattr(path, kAttributeName, value, size)
                       : lgetxattr(path, kAttributeName, value, size);
 }
