@@ -111,21 +111,26 @@ void Release(Listing& listing) {
     listing.names = host::NameListing();
 }
 
-// The directory the walk has reached, opened for the listing. With every descriptor taken, the
-// listings least recently used give theirs up first: a search that is never continued holds one.
-msdos::Result<int> OpenListedDirectory(const host::PathWalk& walk, uint8_t slot) {
-    std::string directory = walk.HostDirectory();
+// Runs the attempt again while it fails for want of a descriptor and some other listing holds one:
+// the least recently used gives its descriptor up. A search that is never continued holds one
+// until its slot is taken again.
+template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt attempt) {
     for (;;) {
-        int fd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            fd = host::AboveStandardHandles(fd);
-        if (fd >= 0)
-            return {fd, msdos::kNoError};
+        msdos::Status status = attempt();
         int other = OldestListingBut(slot);
-        if ((errno != EMFILE && errno != ENFILE) || other < 0)
-            return {-1, host::DosErrorFromHost(errno, msdos::kFindFirst, host::Missing::Path)};
+        if (status.error != msdos::kTooManyOpenFiles || other < 0)
+            return status;
         Release(Table().slots[other]);
     }
+}
+
+// The directory the walk has reached, opened for the listing.
+msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) {
+    int fd = host::AboveStandardHandles(open(walk.HostDirectory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fd < 0)
+        return {host::DosErrorFromHost(errno, msdos::kFindFirst, host::Missing::Path)};
+    listing.directoryFd = fd;
+    return {msdos::kNoError};
 }
 
 // The logical parent's status, as the walk reached the directory.
@@ -274,11 +279,10 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     Release(listing);
     listing.dots = !walk.hostBelowRoot.empty();
     listing.parentShown = listing.dots && StatusOfParent(walk, listing.parent);
-    Result<int> opened = OpenListedDirectory(walk, slot);
-    if (!opened.Ok())
-        return {opened.error};
-    listing.directoryFd = opened.value;
-    if (Status made = MakeListing(listing, name); !made.Ok()) {
+    if (Status opened = FreeingDescriptors(slot, [&] { return OpenListedDirectory(walk, listing); });
+        !opened.Ok())
+        return opened;
+    if (Status made = FreeingDescriptors(slot, [&] { return MakeListing(listing, name); }); !made.Ok()) {
         Release(listing);
         return made;
     }

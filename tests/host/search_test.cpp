@@ -2,6 +2,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <set>
 #include <string>
@@ -259,6 +261,49 @@ TEST_F(Search, AnEntryRemovedBetweenStepsIsPassedOver) {
         seen.push_back(NameOf(record));
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(LastDosError, 18);
+}
+
+// Every listing keeps its directory open. When no descriptor is left, the listings least recently
+// used give theirs up, so that a new search still runs; an old one given up has run out.
+TEST_F(Search, ANewSearchRunsWhenOldOnesHoldTheLastDescriptors) {
+    MakeFile("A.TXT");
+    MakeFile("B.TXT");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SearchRecord old[32] = {};
+        for (SearchRecord& record : old) {
+            FindFirst("*.*", 0, record);
+            if (LastDosError != 0)
+                _exit(1);
+        }
+        int lowestFree = 0;
+        while (fcntl(lowestFree, F_GETFD) != -1)
+            ++lowestFree;
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || open("/", O_PATH) != -1)
+            _exit(2);
+        // No member of the fixture from here on: UBSan's check of an object's type needs a pipe,
+        // which would fail now.
+        SearchRecord record{};
+        FindFirst("*.*", 0, record);
+        if (LastDosError != 0)
+            _exit(3);
+        FindNextEntry(record);
+        if (LastDosError != 0)
+            _exit(3);
+        FindNextEntry(old[0]); // the least recently used: given up
+        if (LastDosError != 18)
+            _exit(4);
+        FindNextEntry(old[31]);
+        _exit(LastDosError == 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
 }
 
 TEST_F(Search, PositionsBeyond65535Entries) {
