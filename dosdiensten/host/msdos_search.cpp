@@ -124,7 +124,8 @@ template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt 
     }
 }
 
-// The directory the walk has reached, opened for the listing.
+// The directory the walk has reached, opened for the listing: by its host path, as the walk holds
+// no descriptor of it.
 msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) {
     int fd = host::AboveStandardHandles(open(walk.HostDirectory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (fd < 0)

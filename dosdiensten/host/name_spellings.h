@@ -26,7 +26,8 @@ class NameSpellings {
     bool Next(char (&hostName)[kLongest]);
 
   private:
-    static constexpr size_t kMostChoices = 4;
+    static constexpr size_t kMostChoices = 4; // code page 437 has two at most: a capital and its small
+
     struct Place {
         uint16_t choices[kMostChoices]; // code points, ascending
         uint8_t choiceCount;
