@@ -224,8 +224,6 @@ TEST_P(EveryOperation, ThroughEveryLink) {
         Link("HOP", link.hop);
     const std::string linkPath = drive + "/" + link.name;
     const std::string targetBefore = LinkTarget(linkPath);
-    struct stat followed;
-    const bool hostFollows = stat(linkPath.c_str(), &followed) == 0;
     const std::vector<std::string> outsideBefore = TreeSnapshot(outside);
 
     const std::string where = row.below ? std::string(link.name) + "\\" : "";
