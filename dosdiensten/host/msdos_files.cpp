@@ -10,6 +10,7 @@
 #include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_path.h"
+#include "dosdiensten/host/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -44,7 +45,7 @@ msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access
 
 } // namespace
 
-namespace msdos {
+namespace msdos::untraced {
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
@@ -207,4 +208,4 @@ Status SetAttributes(const char* name, uint16_t attributes) {
     return host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes));
 }
 
-} // namespace msdos
+} // namespace msdos::untraced

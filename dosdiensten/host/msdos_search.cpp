@@ -15,6 +15,7 @@
 #include "dosdiensten/host/attributes.h"
 #include "dosdiensten/host/dos_names.h"
 #include "dosdiensten/host/host_names.h"
+#include "dosdiensten/host/msdos_untraced.h"
 #include "dosdiensten/host/path_walk.h"
 #include "dosdiensten/host/search_rule.h"
 #include "dosdiensten/host/time_stamp.h"
@@ -169,7 +170,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
 
 } // namespace
 
-namespace msdos {
+namespace msdos::untraced {
 
 void SetTransferArea(void* area) {
     Table().transferArea = static_cast<SearchRecord*>(area);
@@ -223,4 +224,4 @@ Status FindNext() {
     return Step(Area(), kNoMoreFiles);
 }
 
-} // namespace msdos
+} // namespace msdos::untraced

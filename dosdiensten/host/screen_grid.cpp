@@ -1,5 +1,7 @@
 #include "dosdiensten/host/screen_grid.h"
 
+#include "dosdiensten/host/trace.h"
+
 namespace host {
 
 ScreenGrid::ScreenGrid(uint8_t rows, uint8_t columns)
@@ -19,6 +21,7 @@ void ScreenGrid::PutCells(pc::CellPosition at, const uint8_t* characters, uint8_
     for (uint8_t i = 0; i < count; ++i)
         cell[i] = Cell{characters[i], attribute};
     changed_[at.row] = true;
+    trace::NoteCells(at.row, count);
 }
 
 void ScreenGrid::BlankRow(uint8_t row, uint8_t attribute) {
@@ -34,11 +37,13 @@ void ScreenGrid::ScrollUp(uint8_t attribute) {
         changed_[row - 1] = changed_[row];
     }
     BlankRow(rows_ - 1, attribute);
+    trace::NoteScroll();
 }
 
 void ScreenGrid::Fill(uint8_t attribute) {
     for (uint8_t row = 0; row < rows_; ++row)
         BlankRow(row, attribute);
+    trace::NoteCleared();
 }
 
 void ScreenGrid::MarkAllChanged() {

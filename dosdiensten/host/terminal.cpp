@@ -18,6 +18,7 @@
 #include "dosdiensten/host/key_decoder.h"
 #include "dosdiensten/host/screen_grid.h"
 #include "dosdiensten/host/terminal_renderer.h"
+#include "dosdiensten/host/trace.h"
 #include "dosdiensten/pc.h"
 #include "dosdiensten/screen_output.h"
 #include "dosdiensten/upcalls.h"
@@ -252,6 +253,7 @@ void Present() {
     } else {
         Grid().ForgetChanges();
     }
+    trace::NoteShown();
 }
 
 KeyStroke ReadKey() {
