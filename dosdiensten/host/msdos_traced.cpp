@@ -127,7 +127,9 @@ void PutHost(const HostSide& side, const char* call, bool succeeded) {
     const host::ResolvedPath& path = side.resolved.value;
     const int error = trace::HostError();
     if (succeeded || error != 0) {
-        into.Text(call).Character(' ').Text(path.hostPath);
+        if (call[0] != 0)
+            into.Text(call).Character(' ');
+        into.Text(path.hostPath);
         if (error != 0)
             into.Text(": ").Text(strerrorname_np(error));
         return;
