@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
@@ -25,7 +26,7 @@ namespace {
 int traceFd = -1;
 
 uint16_t function;
-TraceLine passed, result, host;
+TraceLine passedPart, resultPart, hostPart;
 TraceLine line;
 int hostError;
 
@@ -150,59 +151,60 @@ void WriteHeader() {
     WriteOut(line);
 }
 
-} // namespace
-
-void OpenFile(const char* path) {
+// Makes the file anew; false when it cannot be made (errno says why).
+bool Open(const char* path) {
     if (traceFd >= 0)
         close(traceFd);
     traceFd = -1;
     tracing = false;
     screen = Screen{};
-    if (path == nullptr)
-        return;
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return;
+        return false;
     traceFd = AboveStandardHandles(fd);
     tracing = traceFd >= 0;
-    WriteHeader();
+    if (tracing)
+        WriteHeader();
+    return tracing;
 }
+
+} // namespace
 
 void OpenFromEnvironment() {
     const char* path = getenv("DOSDIENSTEN_TRACE");
     if (path == nullptr || path[0] == 0)
         return;
-    OpenFile(path);
-    if (!tracing) {
+    if (!Open(path)) {
         const int error = errno;
         line.Clear();
-        line.Text("the trace file DOSDIENSTEN_TRACE=").Text(path).Text(" cannot be made").Character(0);
+        line.Text("the trace file DOSDIENSTEN_TRACE=").Text(path, strnlen(path, 4096));
+        line.Text(" cannot be made").Character(0);
         EndOnSetUpFailure(line.Data(), error);
     }
 }
 
 void Begin(uint16_t number) {
     function = number;
-    passed.Clear();
-    result.Clear();
-    host.Clear();
+    passedPart.Clear();
+    resultPart.Clear();
+    hostPart.Clear();
     hostError = 0;
 }
 
 TraceLine& Passed() {
-    return passed;
+    return passedPart;
 }
 TraceLine& Result() {
-    return result;
+    return resultPart;
 }
 TraceLine& Host() {
-    return host;
+    return hostPart;
 }
 
 void End() {
     WritePending(line);
     StartLine(line, function, msdos::FunctionName(function));
-    FinishLine(line, passed, result, host);
+    FinishLine(line, passedPart, resultPart, hostPart);
 }
 
 void WriteCritical(uint16_t error) {

@@ -19,8 +19,6 @@ namespace trace {
 // From the process entry, before the program's first step: opens (makes anew) the file the variable
 // names. One that cannot be made ends the process with the set-up failure's exit code, 254.
 void OpenFromEnvironment();
-// For tests: the trace written to this file (nullptr: off).
-void OpenFile(const char* path);
 
 // The columns of a call's line.
 constexpr int kFunctionColumn = 0;
