@@ -153,11 +153,6 @@ void WriteHeader() {
 
 // Makes the file anew; false when it cannot be made (errno says why).
 bool Open(const char* path) {
-    if (traceFd >= 0)
-        close(traceFd);
-    traceFd = -1;
-    tracing = false;
-    screen = Screen{};
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
