@@ -20,6 +20,7 @@
 #include "dosdiensten/host/dos_names.h"
 #include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_names.h"
+#include "dosdiensten/host/msdos_untraced.h"
 #include "dosdiensten/host/path_walk.h"
 #include "dosdiensten/host/search_rule.h"
 #include "dosdiensten/host/time_stamp.h"
@@ -287,7 +288,7 @@ msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
 
 } // namespace
 
-namespace msdos {
+namespace msdos::untraced {
 
 void SetTransferArea(void* area) {
     Table().transferArea = static_cast<SearchRecord*>(area);
@@ -342,4 +343,4 @@ Status FindNext() {
     return Step(Area(), kNoMoreFiles);
 }
 
-} // namespace msdos
+} // namespace msdos::untraced
