@@ -58,6 +58,9 @@ struct Console {
     TerminalDisplay* display = nullptr;
     // A stop has found the lock held by its own thread: it goes on without the lock from then on.
     bool interrupted = false;
+    // The display's TextSent() at the last frame written: text sent since (a scroll sends the rows
+    // it moves at once) makes the next frame count against the frame rate.
+    uint32_t textAtLastFrame = 0;
     TerminalCodeset codeset;
     int keyFd = STDIN_FILENO;
     bool endOfInput = false;
@@ -104,11 +107,13 @@ ScreenGrid& Grid() {
     return *console.grid;
 }
 
-// Under the lock, with a display: what the display has gathered since `sent` text was sent, written
-// out as a frame.
-void FrameOut(uint32_t sent) {
+// Under the lock, with a display: what the display has gathered since the last frame, written out
+// as a frame.
+void FrameOut() {
     console.display->Flush();
-    console.frames.Shown(console.display->TextSent() != sent);
+    const uint32_t text = console.display->TextSent();
+    console.frames.Shown(text != console.textAtLastFrame);
+    console.textAtLastFrame = text;
 }
 
 // Under the lock: the grid's changes out to the terminal now.
@@ -117,9 +122,8 @@ void ShowFrame() {
         Grid().ForgetChanges();
         return;
     }
-    const uint32_t sent = console.display->TextSent();
     console.display->Update(Grid());
-    FrameOut(sent);
+    FrameOut();
 }
 
 // The frame thread's part: a frame the program's thread left pending.
@@ -234,10 +238,9 @@ void ScrollGrid(uint8_t attribute) {
 void Ring() {
     if (!console.display)
         return;
-    const uint32_t sent = console.display->TextSent();
     console.display->Update(Grid());
     console.display->Beep();
-    FrameOut(sent);
+    FrameOut();
 }
 
 // The echo of typed keys and the Ctrl-Break mark take the console's own cursor rules, one character
@@ -333,9 +336,8 @@ void CloseDisplay() {
     {
         Locked locked;
         if (console.display) {
-            const uint32_t sent = console.display->TextSent();
             console.display->Finish(Grid());
-            FrameOut(sent);
+            FrameOut();
             console.display = nullptr;
         }
     }
@@ -416,9 +418,8 @@ KeyStroke ReadKey() {
             return {0x0D, 0x1C};
         if (console.display) {
             Locked locked;
-            const uint32_t sent = console.display->TextSent();
             console.display->BeforeKeyWait(Grid());
-            FrameOut(sent);
+            FrameOut();
         }
         switch (WaitForBytes(console.decoder.InSequence() ? kEscapePauseMilliseconds : -1)) {
         case Waited::Bytes:
