@@ -1,7 +1,7 @@
 // The handlers of interrupts 00h (divide error), 23h (Ctrl-C) and 24h (critical error), saved and
 // put back through the vectors.
 
-#include "dosdiensten/dos/interrupt_entries.h"
+#include "dosdiensten/dos/entries.h"
 #include "dosdiensten/dos/vectors.h"
 #include "dosdiensten/msdos.h"
 

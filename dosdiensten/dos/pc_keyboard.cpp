@@ -2,7 +2,7 @@
 // BreakPending. The BIOS puts a key word of 0000h into the buffer on Ctrl-Break, so a waiting read
 // ends with it.
 
-#include "dosdiensten/dos/interrupt_entries.h"
+#include "dosdiensten/dos/entries.h"
 #include "dosdiensten/dos/vectors.h"
 #include "dosdiensten/pc.h"
 #include "dosdiensten/upcalls.h"

@@ -4,6 +4,7 @@
 // down towards the end of the program's data; a frame that leaves less than 512 bytes above it stops
 // the run with 202, and the stop itself runs in those 512 bytes, unchecked.
 
+#include "dosdiensten/dos/entries.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/upcalls.h"
 

@@ -4,7 +4,7 @@
 // registers, and only then call into the compiled code (which returns with a 32-bit return address).
 // The file is compiled without link-time optimisation, so that the link sees what the assembly names.
 
-#include "dosdiensten/dos/interrupt_entries.h"
+#include "dosdiensten/dos/entries.h"
 #include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/upcalls.h"

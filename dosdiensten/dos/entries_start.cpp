@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dosdiensten/dos/entries.h"
 #include "dosdiensten/program.h"
 
 asm(R"(
