@@ -1,6 +1,9 @@
 #pragma once
 
-// The DOS attribute byte of a host entry: user.DOSATTRIB where the file has it, else derived.
+// The DOS attribute byte of a host entry: user.DOSATTRIB where the file has it, else derived. The
+// entry is named by an open directory and its name there, and no call follows a link in that name:
+// getxattrat and setxattrat where the kernel has them (Linux 6.13 and later), else the l* calls on
+// the entry named through the directory's /proc/self/fd link, and fchmodat with AT_SYMLINK_NOFOLLOW.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -9,17 +12,28 @@
 
 namespace host {
 
-// Where none is stored, or the file system keeps none, the fallbacks from the entry's type, mode and
-// name; an attribute that is there but cannot be read is an error, as 4300h would give it.
-msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath);
-// The same for an entry whose st_mode is already known (the search has it at hand).
-msdos::Result<uint8_t> ReadDosAttributes(const char* hostPath, uint32_t mode);
+// Where none is stored, or the file system keeps none, the fallbacks from the entry's type and mode
+// (its st_mode) and from shownName, the name DOS sees it by (a link's own; nullptr: name), which
+// gives Hidden when it begins with a dot. An attribute that is there but cannot be read is an error,
+// as 4300h would give it. An empty name is the open directory itself.
+msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name, uint32_t mode,
+                                         const char* shownName = nullptr);
+// The same, the entry's st_mode read first.
+msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name);
+// By a host path, its links followed: for the search's listing until its calls go relative to its
+// open directory. No operation of a name uses it.
+msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mode);
 // Writes user.DOSATTRIB and keeps the owner-write bit in step with ReadOnly (kAccessDenied when the
-// file system cannot keep the attribute). Directory is set from the entry's type.
-msdos::Status WriteDosAttributes(const char* hostPath, uint8_t attributes);
+// file system cannot keep the attribute, or the name is a link). Directory is set from the entry's
+// type.
+msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attributes);
 
 // The attribute bits of a user.DOSATTRIB value: "0x" and hexadecimal digits, with or without a
 // terminating zero or followed by more bytes; false when the value has no such text.
 bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attributes);
+
+// For tests: whether the calls above take the way of kernels without getxattrat (the /proc paths),
+// also where the kernel has it.
+void UseProcPathsForAttributes(bool use);
 
 } // namespace host

@@ -1,6 +1,9 @@
-// The drive table: letters to host directories, the current drive, a current directory per drive.
+// The drive table: letters to host directories, each opened once; the current drive, a current
+// directory per drive.
 #include "dosdiensten/host/drives.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,7 +11,10 @@
 
 #include <string>
 
+#include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/host_fd.h"
 #include "dosdiensten/host/host_names.h"
+#include "dosdiensten/host/setup_failure.h"
 
 namespace host {
 
@@ -17,6 +23,8 @@ namespace {
 struct Drive {
     bool exists = false;
     std::string root;
+    HostFd rootFd;     // not Valid() while the directory could not be opened
+    int rootError = 0; // why, then
     std::string currentDos;
     std::string currentHost;
 };
@@ -32,14 +40,28 @@ DriveTable& Table() {
     return table;
 }
 
+// The failures of opening a drive's directory that make it a drive that is not ready: the directory
+// is not there, or not there for this process. Any other is the host's (no descriptor, no memory).
+bool IsMissing(int error) {
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
+}
+
+// The variable's directory as an absolute path, without resolving links: OpenRoot does that.
 std::string Absolute(const char* directory, const std::string& start) {
-    char resolved[PATH_MAX];
-    if (realpath(directory, resolved) != nullptr)
-        return resolved;
     std::string path = directory[0] == '/' ? std::string(directory) : start + "/" + directory;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+// The drive's directory opened by its path, the one host path the layer opens; the user's own links
+// on the way to it are followed, as the variable names it. Its real path then names it.
+void OpenRoot(Drive& drive) {
+    drive.rootFd = OpenAt(AT_FDCWD, drive.root.c_str(), O_PATH | O_DIRECTORY);
+    drive.rootError = drive.rootFd.Valid() ? 0 : errno;
+    char resolved[PATH_MAX];
+    if (drive.rootFd.Valid() && realpath(drive.root.c_str(), resolved) != nullptr)
+        drive.root = resolved;
 }
 
 void Map(Drive& drive, const char* directory, const std::string& start) {
@@ -48,19 +70,22 @@ void Map(Drive& drive, const char* directory, const std::string& start) {
         return;
     drive.exists = true;
     drive.root = Absolute(directory, start);
+    OpenRoot(drive);
 }
 
 // The DOS form of the start directory below a drive's root, if every step has one within 63 characters.
-bool DosFormBelow(const std::string& root, const std::string& below, std::string& dosForm) {
+bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm) {
     dosForm.clear();
-    std::string directory = root;
+    if (!drive.rootFd.Valid())
+        return below.empty();
+    HostFd directory(drive.rootFd);
     size_t at = 0;
     while (at < below.size()) {
         size_t slash = below.find('/', at);
         if (slash == std::string::npos)
             slash = below.size();
         std::string hostName = below.substr(at, slash - at);
-        msdos::Result<DosName> name = DosNameOfHostEntry(directory, hostName);
+        msdos::Result<DosName> name = DosNameOfHostEntry(directory.Get(), hostName);
         if (!name.Ok())
             return false;
         char text[13];
@@ -68,7 +93,10 @@ bool DosFormBelow(const std::string& root, const std::string& below, std::string
         if (!dosForm.empty())
             dosForm += '\\';
         dosForm += text;
-        directory = JoinHostPath(directory, hostName);
+        // The start directory is a real path: no link on the way.
+        directory = OpenAt(directory.Get(), hostName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        if (!directory.Valid())
+            return false;
         at = slash + 1;
     }
     return dosForm.size() <= 63;
@@ -108,7 +136,7 @@ void SetUp(DriveTable& table) {
         size_t skip = drive.root == "/" ? 1 : drive.root.size() + 1;
         std::string below = start.size() > drive.root.size() ? start.substr(skip) : "";
         std::string dosForm;
-        if (DosFormBelow(drive.root, below, dosForm)) {
+        if (DosFormBelow(drive, below, dosForm)) {
             drive.currentDos = dosForm;
             drive.currentHost = below;
         }
@@ -134,6 +162,19 @@ const std::string kEmpty;
 
 } // namespace
 
+void OpenDriveRoots() {
+    DriveTable& table = Ready();
+    for (uint8_t letter = 0; letter < DriveCount; ++letter) {
+        const Drive& drive = table.drives[letter];
+        if (!drive.exists || drive.rootFd.Valid() || IsMissing(drive.rootError))
+            continue;
+        std::string what = "drive ";
+        what += static_cast<char>('A' + letter);
+        what += ": " + drive.root;
+        EndOnSetUpFailure(what.c_str(), drive.rootError);
+    }
+}
+
 void ResetDrives() {
     SetUp(Table());
 }
@@ -150,14 +191,29 @@ bool DriveExists(uint8_t drive) {
     return drive < DriveCount && Ready().drives[drive].exists;
 }
 
-msdos::Result<const char*> DriveRoot(uint8_t drive) {
+msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
-        return {nullptr, msdos::kInvalidDrive};
-    const Drive& entry = Ready().drives[drive];
+        return {-1, msdos::kInvalidDrive};
+    Drive& entry = Ready().drives[drive];
     struct stat status;
-    if (stat(entry.root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return {nullptr, msdos::kDriveNotReady};
-    return {entry.root.c_str(), msdos::kNoError};
+    // A directory removed since (no link to it left) is no longer the drive's: its path is opened
+    // again, and it is not ready when nothing is there.
+    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0))
+        entry.rootFd = HostFd();
+    if (!entry.rootFd.Valid())
+        OpenRoot(entry);
+    if (!entry.rootFd.Valid())
+        return {-1, IsMissing(entry.rootError)
+                        ? msdos::kDriveNotReady
+                        : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
+    return {entry.rootFd.Get(), msdos::kNoError};
+}
+
+msdos::Result<const char*> DriveRoot(uint8_t drive) {
+    msdos::Result<int> directory = DriveRootDirectory(drive);
+    if (!directory.Ok())
+        return {nullptr, directory.error};
+    return {Ready().drives[drive].root.c_str(), msdos::kNoError};
 }
 
 uint8_t CurrentDriveNumber() {
@@ -183,23 +239,6 @@ void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBel
     Drive& entry = Ready().drives[drive];
     entry.currentDos = dosForm;
     entry.currentHost = hostBelowRoot;
-}
-
-bool IsCurrentDirectoryOfAnyDrive(const char* hostPath) {
-    struct stat target;
-    if (stat(hostPath, &target) != 0)
-        return false;
-    DriveTable& table = Ready();
-    for (const Drive& drive : table.drives) {
-        if (!drive.exists)
-            continue;
-        std::string current = JoinHostPath(drive.root, drive.currentHost);
-        struct stat status;
-        if (stat(current.c_str(), &status) == 0 && status.st_dev == target.st_dev &&
-            status.st_ino == target.st_ino)
-            return true;
-    }
-    return false;
 }
 
 } // namespace host

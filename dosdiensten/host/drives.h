@@ -4,8 +4,10 @@
 // with none set, C: as the directory the program started in. The layer keeps the current drive and
 // one current directory per drive itself; it never changes the process's working directory.
 //
-// Set up lazily, at the first call of any function below, from the environment and the working
-// directory of that moment. Drive numbers here are 0 = A:.
+// Each drive's directory is opened once and every name on the drive is resolved against that open
+// directory (path_walk.h), never by a host path string. Set up lazily, at the first call of any
+// function below, from the environment and the working directory of that moment; a program's entry
+// calls OpenDriveRoots before its first step. Drive numbers here are 0 = A:.
 
 #include <stdint.h>
 
@@ -15,6 +17,12 @@ namespace host {
 
 constexpr uint8_t DriveCount = 26;
 
+// Sets the table up and opens every mapped drive's directory. A directory that is missing (or that
+// cannot be reached, or is no directory) stays a drive that is not ready; any other failure (no
+// descriptor left, ...) ends the process as a host set-up failure, exit 254, before anything is
+// touched.
+void OpenDriveRoots();
+
 // Forgets every mapping, current drive and current directory and sets them up again from the
 // environment and the working directory (for tests that change either).
 void ResetDrives();
@@ -23,21 +31,23 @@ void ResetDrives();
 void MapDrive(uint8_t drive, const char* hostDirectory);
 
 bool DriveExists(uint8_t drive);
-// The drive's host directory (absolute; a trailing "/" only for the host's root itself); kInvalidDrive
-// for no such drive, kDriveNotReady when its host directory is missing.
+// The drive's host directory (absolute, its real path once it has been opened; a trailing "/" only
+// for the host's root itself): for showing and for telling whether an absolute link target lies on
+// the drive. kInvalidDrive for no such drive, kDriveNotReady when its host directory is missing.
 msdos::Result<const char*> DriveRoot(uint8_t drive);
+// The drive's directory, open (O_PATH), owned by the table. A directory that was missing is tried
+// again, and one that has been removed since it was opened is opened anew by its path.
+msdos::Result<int> DriveRootDirectory(uint8_t drive);
 
 uint8_t CurrentDriveNumber();
 void SetCurrentDriveNumber(uint8_t drive); // only a drive that exists becomes current
 
 // The current directory of a drive below its root: in DOS form ("TEST\SUB", no outer backslashes,
-// empty for the root, at most 63 characters) and as the host path below the host root ("Test/sub").
-// Empty strings for a drive that does not exist.
+// empty for the root, at most 63 characters) and as the host names of the entries DOS named on the
+// way ("Test/sub"; a link among them stands as its own name). Empty strings for a drive that does
+// not exist.
 const char* CurrentDirectoryDos(uint8_t drive);
 const char* CurrentDirectoryHost(uint8_t drive);
 void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot);
-
-// Whether a host directory is the current directory of some drive (removing it is error 16).
-bool IsCurrentDirectoryOfAnyDrive(const char* hostPath);
 
 } // namespace host

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 
 #include "dosdiensten/host/cp437.h"
 #include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/host_fd.h"
 
 namespace host {
 
@@ -141,11 +143,14 @@ void AssignDosNames(std::vector<NamedEntry>& entries) {
     }
 }
 
-msdos::Result<std::vector<NamedEntry>> ReadDirectoryNames(const std::string& hostDirectory) {
+msdos::Result<std::vector<NamedEntry>> ReadDirectoryNames(int directoryFd) {
     std::vector<NamedEntry> entries;
-    DIR* directory = opendir(hostDirectory.c_str());
+    // A descriptor of its own for reading: the caller's may be O_PATH, and closedir closes this one.
+    HostFd readable = OpenAt(directoryFd, ".", O_RDONLY | O_DIRECTORY);
+    DIR* directory = readable.Valid() ? fdopendir(readable.Get()) : nullptr;
     if (directory == nullptr)
         return {{}, DosErrorFromHost(errno, msdos::kFindFirst, Missing::Path)};
+    readable.Release();
     errno = 0;
     while (dirent* entry = readdir(directory)) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
@@ -160,16 +165,16 @@ msdos::Result<std::vector<NamedEntry>> ReadDirectoryNames(const std::string& hos
     return {std::move(entries), msdos::kNoError};
 }
 
-msdos::Result<std::string> FindHostEntry(const std::string& hostDirectory, const DosName& name) {
+msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name) {
     // A host name that is the DOS name in capitals always stands for itself: among names of equal
     // capitals it sorts first.
     char text[13];
     size_t length = DosNameText(name, text);
     std::string exact = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
     struct stat status;
-    if (lstat(JoinHostPath(hostDirectory, exact).c_str(), &status) == 0)
+    if (fstatat(directoryFd, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
         return {exact, msdos::kNoError};
-    msdos::Result<std::vector<NamedEntry>> entries = ReadDirectoryNames(hostDirectory);
+    msdos::Result<std::vector<NamedEntry>> entries = ReadDirectoryNames(directoryFd);
     if (!entries.Ok())
         return {{}, entries.error};
     for (NamedEntry& entry : entries.value)
@@ -178,8 +183,8 @@ msdos::Result<std::string> FindHostEntry(const std::string& hostDirectory, const
     return {{}, msdos::kNoError};
 }
 
-msdos::Result<DosName> DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName) {
-    msdos::Result<std::vector<NamedEntry>> entries = ReadDirectoryNames(hostDirectory);
+msdos::Result<DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName) {
+    msdos::Result<std::vector<NamedEntry>> entries = ReadDirectoryNames(directoryFd);
     if (!entries.Ok())
         return {{}, entries.error};
     for (const NamedEntry& entry : entries.value)

@@ -29,13 +29,15 @@ struct NamedEntry {
 // depend on the order in which the directory lists its entries.
 void AssignDosNames(std::vector<NamedEntry>& entries);
 
-// The directory's entries in its own order, without "." and "..", named as above.
-msdos::Result<std::vector<NamedEntry>> ReadDirectoryNames(const std::string& hostDirectory);
+// The entries of an open directory (O_PATH will do) in its own order, without "." and "..", named as
+// above.
+msdos::Result<std::vector<NamedEntry>> ReadDirectoryNames(int directoryFd);
 
-// The host name of the entry whose DOS name this is; empty when there is none.
-msdos::Result<std::string> FindHostEntry(const std::string& hostDirectory, const DosName& name);
+// The host name of the entry in the open directory whose DOS name this is; empty when there is none.
+msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name);
 
-// The DOS name under which an existing host entry shows; kPathNotFound when it is not there.
-msdos::Result<DosName> DosNameOfHostEntry(const std::string& hostDirectory, const std::string& hostName);
+// The DOS name under which an existing host entry of the open directory shows; kPathNotFound when it
+// is not there.
+msdos::Result<DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName);
 
 } // namespace host

@@ -1,27 +1,33 @@
 // A DOS path resolved to its host entry.
 #include "dosdiensten/host/host_path.h"
 
-#include <string.h>
+#include <errno.h>
+#include <sys/stat.h>
 
+#include <utility>
+
+#include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/dos_names.h"
 #include "dosdiensten/host/host_names.h"
-#include "dosdiensten/host/path_walk.h"
 
 namespace host {
 
 namespace {
 
-msdos::Result<ResolvedPath> Deliver(const std::string& hostPath, uint8_t drive, bool exists, bool isRoot) {
-    msdos::Result<ResolvedPath> resolved{};
-    if (hostPath.size() >= sizeof resolved.value.hostPath) {
-        resolved.error = msdos::kPathNotFound;
-        return resolved;
-    }
-    memcpy(resolved.value.hostPath, hostPath.c_str(), hostPath.size() + 1);
-    resolved.value.drive = drive;
-    resolved.value.exists = exists;
-    resolved.value.isRoot = isRoot;
-    return resolved;
+msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
+    ResolvedPath resolved;
+    resolved.drive = walk.drive;
+    resolved.exists = true;
+    resolved.isRoot = true;
+    resolved.hostPath = walk.hostRoot;
+    resolved.entry.kind = EntryKind::Directory;
+    if (fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
+        return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
+    resolved.entry.directory = OpenDirectory{HostFd(walk.directory.fd), ""};
+    if (!resolved.entry.directory.fd.Valid())
+        return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
+    resolved.parent = std::move(walk.directory);
+    return {std::move(resolved), msdos::kNoError};
 }
 
 } // namespace
@@ -31,25 +37,46 @@ msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
     if (!walked.Ok())
         return {{}, walked.error};
     PathWalk& walk = walked.value;
+    ResolvedPath resolved;
+    resolved.drive = walk.drive;
     bool dots = (walk.lastLength == 1 && walk.last[0] == '.') ||
                 (walk.lastLength == 2 && walk.last[0] == '.' && walk.last[1] == '.');
     if (walk.lastLength == 0 || dots) {
-        // "C:", "C:\", "SUB\", "." and "..": the path names a directory of the walk itself.
+        // "C:", "C:\", "SUB\", "." and "..": the path names a directory of the walk itself, the
+        // entry of its last name in the directory before.
         if (dots)
             if (msdos::Status entered = EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
                 return {{}, entered.error};
-        return Deliver(walk.HostDirectory(), walk.drive, true, walk.hostBelowRoot.empty());
+        if (walk.hostBelowRoot.empty())
+            return TheRoot(walk);
+        std::string parent = walk.hostBelowRoot;
+        size_t slash = parent.rfind('/');
+        resolved.name = slash == std::string::npos ? parent : parent.substr(slash + 1);
+        parent.erase(slash == std::string::npos ? 0 : slash);
+        msdos::Result<OpenDirectory> holder = OpenBelowRoot(walk.drive, parent);
+        if (!holder.Ok())
+            return {{}, holder.error};
+        resolved.parent = std::move(holder.value);
+        resolved.hostPath = JoinHostPath(walk.hostRoot, walk.hostBelowRoot);
+    } else {
+        msdos::Result<WalkEntry> found = FindInWalk(walk, walk.last, walk.lastLength);
+        if (!found.Ok())
+            return {{}, found.error};
+        resolved.name = std::move(found.value.hostName);
+        if (resolved.name.empty()) {
+            char text[13];
+            size_t length = DosNameText(found.value.name, text);
+            resolved.name = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
+        }
+        resolved.parent = std::move(walk.directory);
+        resolved.hostPath = JoinHostPath(JoinHostPath(walk.hostRoot, walk.hostBelowRoot), resolved.name);
     }
-    msdos::Result<WalkEntry> entry = FindInWalk(walk, walk.last, walk.lastLength);
+    msdos::Result<EntryLook> entry = LookUpEntry(resolved.drive, resolved.parent, resolved.name);
     if (!entry.Ok())
         return {{}, entry.error};
-    bool found = !entry.value.hostName.empty();
-    if (!found) {
-        char text[13];
-        size_t length = DosNameText(entry.value.name, text);
-        entry.value.hostName = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
-    }
-    return Deliver(JoinHostPath(walk.HostDirectory(), entry.value.hostName), walk.drive, found, false);
+    resolved.entry = std::move(entry.value);
+    resolved.exists = resolved.entry.kind != EntryKind::Missing;
+    return {std::move(resolved), msdos::kNoError};
 }
 
 } // namespace host

@@ -1,5 +1,6 @@
 // The directory and drive functions: 0Eh, 19h, 36h, 39h, 3Ah, 3Bh and 47h.
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -60,10 +61,9 @@ DriveFigures GetDriveFigures(uint8_t drive) {
     uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
     if (letter >= 26)
         return invalid;
-    const char root[4] = {static_cast<char>('A' + letter), ':', '\\', 0};
-    Result<host::ResolvedPath> resolved = host::ResolvePath(root);
+    Result<int> root = host::DriveRootDirectory(letter);
     struct statvfs figures;
-    if (!resolved.Ok() || statvfs(resolved.value.hostPath, &figures) != 0)
+    if (!root.Ok() || fstatvfs(root.value, &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
@@ -77,29 +77,33 @@ Status MakeDirectory(const char* path) {
     const host::ResolvedPath& directory = resolvedDirectory.value;
     if (directory.exists || directory.isRoot)
         return {kAccessDenied};
-    if (mkdir(directory.hostPath, 0777) != 0)
+    if (mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
         return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
     return {kNoError};
 }
 
+// A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
 Status RemoveDirectory(const char* path) {
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return {resolvedDirectory.error};
     const host::ResolvedPath& directory = resolvedDirectory.value;
-    struct stat entry;
-    if (!directory.exists || stat(directory.hostPath, &entry) != 0 || !S_ISDIR(entry.st_mode))
+    const host::EntryLook& entry = directory.entry;
+    if (entry.kind == host::EntryKind::Blocked)
+        return {kAccessDenied};
+    if (entry.kind != host::EntryKind::Directory)
         return {kPathNotFound};
-    if (host::IsCurrentDirectoryOfAnyDrive(directory.hostPath))
+    if (host::IsCurrentDirectoryOfAnyDrive(entry.status))
         return {kIsCurrentDirectory};
     if (directory.isRoot)
         return {kAccessDenied};
-    Result<uint8_t> attributes = host::ReadDosAttributes(directory.hostPath);
+    Result<uint8_t> attributes = host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
+                                                         entry.status.st_mode, directory.name.c_str());
     if (!attributes.Ok())
         return {attributes.error};
     if ((attributes.value & ReadOnly) != 0)
         return {kAccessDenied};
-    if (rmdir(directory.hostPath) != 0)
+    if (unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
         return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
     return {kNoError};
 }

@@ -1,4 +1,6 @@
-// The file functions: 3Ch, 3Dh (ReadOnly kept by the layer), 40h, 41h, 56h, 4300h and 4301h.
+// The file functions: 3Ch, 3Dh (ReadOnly kept by the layer), 40h, 41h, 56h, 4300h and 4301h. Each acts
+// on the open directory that holds its entry and the entry's name there (host_path.h); a link is
+// followed only within its drive (path_walk.h).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -15,31 +17,33 @@
 
 namespace {
 
-bool IsDirectory(const char* hostPath) {
-    struct stat entry;
-    return stat(hostPath, &entry) == 0 && S_ISDIR(entry.st_mode);
+using host::EntryKind;
+
+// The attributes of what the name stands for, Hidden by the name DOS sees.
+msdos::Result<uint8_t> AttributesOf(const host::ResolvedPath& resolved) {
+    const host::EntryLook& entry = resolved.entry;
+    return host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(), entry.status.st_mode,
+                                   resolved.name.c_str());
 }
 
 // ReadOnly is the layer's to keep: the host lets root write whatever the mode bits say.
-msdos::Status MayWrite(const char* hostPath) {
-    msdos::Result<uint8_t> attributes = host::ReadDosAttributes(hostPath);
+msdos::Status MayWrite(const host::ResolvedPath& resolved) {
+    msdos::Result<uint8_t> attributes = AttributesOf(resolved);
     if (!attributes.Ok())
         return {attributes.error};
     return {(attributes.value & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
 }
 
-msdos::Result<uint16_t> OpenHost(const char* hostPath, int flags, uint8_t access, uint16_t function) {
-    int descriptor;
-    do
-        descriptor = open(hostPath, flags | O_CLOEXEC, 0666);
-    while (descriptor < 0 && errno == EINTR);
+// Never through a link at the name: one put there since the look is refused as a blocked one is.
+msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access,
+                                 uint16_t function) {
     // Above 0, 1 and 2 even when the process started with one of them closed: the file must not
     // stand in for standard input or output (the stop message would be written into it).
-    if (descriptor >= 0)
-        descriptor = host::AboveStandardHandles(descriptor);
-    if (descriptor < 0)
-        return {0, host::DosErrorFromHost(errno, function, host::Missing::File)};
-    return host::TakeHandle(descriptor, access);
+    host::HostFd descriptor = host::OpenAt(directoryFd, name, flags | O_NOFOLLOW, 0666);
+    if (!descriptor.Valid())
+        return {0, errno == ELOOP ? msdos::kAccessDenied
+                                  : host::DosErrorFromHost(errno, function, host::Missing::File)};
+    return host::TakeHandle(descriptor.Release(), access);
 }
 
 } // namespace
@@ -51,19 +55,23 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     if (!resolvedFile.Ok())
         return {0, resolvedFile.error};
     const host::ResolvedPath& file = resolvedFile.value;
-    if (file.exists) {
-        if (file.isRoot || IsDirectory(file.hostPath))
-            return {0, kAccessDenied};
-        if (Status writable = MayWrite(file.hostPath); !writable.Ok())
+    const host::EntryLook& entry = file.entry;
+    if (file.isRoot || entry.kind == EntryKind::Directory || entry.kind == EntryKind::Blocked)
+        return {0, kAccessDenied};
+    if (entry.kind == EntryKind::File) {
+        if (Status writable = MayWrite(file); !writable.Ok())
             return {0, writable.error};
+        return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
+                        kReadWriteAccess, kCreateFile);
     }
-    Result<uint16_t> created =
-        OpenHost(file.hostPath, O_RDWR | O_CREAT | O_TRUNC, kReadWriteAccess, kCreateFile);
-    if (created.Ok() && !file.exists && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
-        Status written = host::WriteDosAttributes(file.hostPath, static_cast<uint8_t>(attributes | Archive));
+    Result<uint16_t> created = OpenHost(file.parent.fd.Get(), file.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
+                                        kReadWriteAccess, kCreateFile);
+    if (created.Ok() && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
+        Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
+                                                  static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
             (void)CloseHandle(created.value);
-            unlink(file.hostPath);
+            unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
             return {0, written.error};
         }
     }
@@ -80,15 +88,16 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     if (!resolvedFile.Ok())
         return {0, resolvedFile.error};
     const host::ResolvedPath& file = resolvedFile.value;
-    if (!file.exists)
+    const host::EntryLook& entry = file.entry;
+    if (entry.kind == EntryKind::Missing)
         return {0, kFileNotFound};
-    if (file.isRoot || IsDirectory(file.hostPath))
+    if (file.isRoot || entry.kind != EntryKind::File)
         return {0, kAccessDenied};
     if (mode != kReadAccess)
-        if (Status writable = MayWrite(file.hostPath); !writable.Ok())
+        if (Status writable = MayWrite(file); !writable.Ok())
             return {0, writable.error};
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
-    return OpenHost(file.hostPath, flags[mode], mode, kOpenFile);
+    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode, kOpenFile);
 }
 
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
@@ -128,27 +137,30 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
 }
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
+// A link goes itself, never what it leads to.
 Status DeleteFile(const char* name) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return {resolvedFile.error};
     const host::ResolvedPath& file = resolvedFile.value;
-    if (!file.exists)
+    const host::EntryKind kind = file.entry.kind;
+    if (kind == EntryKind::Missing)
         return {kFileNotFound};
-    struct stat entry;
-    if (file.isRoot || (stat(file.hostPath, &entry) == 0 && S_ISDIR(entry.st_mode)))
+    if (file.isRoot || kind == EntryKind::Directory)
         return {kAccessDenied};
-    Result<uint8_t> attributes = host::ReadDosAttributes(file.hostPath);
-    if (!attributes.Ok())
-        return {attributes.error};
-    if ((attributes.value & ReadOnly) != 0)
-        return {kAccessDenied};
-    if (unlink(file.hostPath) != 0)
+    if (kind == EntryKind::File) {
+        Result<uint8_t> attributes = AttributesOf(file);
+        if (!attributes.Ok())
+            return {attributes.error};
+        if ((attributes.value & ReadOnly) != 0)
+            return {kAccessDenied};
+    }
+    if (unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
         return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
     return {kNoError};
 }
 
-// An open file keeps its handle under the new name.
+// An open file keeps its handle under the new name. A link is renamed itself.
 Status RenameFile(const char* from, const char* to) {
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
@@ -168,9 +180,11 @@ Status RenameFile(const char* from, const char* to) {
         return {kAccessDenied};
     // No replacing, even of an entry that appears between the look and the renaming.
     // A file system that cannot promise that still gets the plain renaming after the look above.
-    int renamed = renameat2(AT_FDCWD, source.hostPath, AT_FDCWD, target.hostPath, RENAME_NOREPLACE);
+    const int sourceDirectory = source.parent.fd.Get(), targetDirectory = target.parent.fd.Get();
+    int renamed = renameat2(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str(),
+                            RENAME_NOREPLACE);
     if (renamed != 0 && errno == EINVAL)
-        renamed = rename(source.hostPath, target.hostPath);
+        renamed = renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
     if (renamed != 0)
         return {errno == EEXIST ? kAccessDenied
                                 : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
@@ -182,14 +196,13 @@ Result<uint16_t> GetAttributes(const char* name) {
     if (!resolvedFile.Ok())
         return {0, resolvedFile.error};
     const host::ResolvedPath& resolved = resolvedFile.value;
-    if (!resolved.exists)
+    if (resolved.entry.kind == EntryKind::Missing)
         return {0, kFileNotFound};
-    struct stat status;
-    if (stat(resolved.hostPath, &status) != 0)
-        return {0, host::DosErrorFromHost(errno, kGetAttributes, host::Missing::File)};
+    if (resolved.entry.kind == EntryKind::Blocked)
+        return {0, kAccessDenied};
     if (resolved.isRoot)
         return {Directory, kNoError};
-    Result<uint8_t> read = host::ReadDosAttributes(resolved.hostPath, status.st_mode);
+    Result<uint8_t> read = AttributesOf(resolved);
     return {read.value, read.error};
 }
 
@@ -198,13 +211,16 @@ Status SetAttributes(const char* name, uint16_t attributes) {
     if (!resolvedFile.Ok())
         return {resolvedFile.error};
     const host::ResolvedPath& resolved = resolvedFile.value;
-    if (!resolved.exists)
+    const host::EntryLook& entry = resolved.entry;
+    if (entry.kind == EntryKind::Missing)
         return {kFileNotFound};
     // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
     constexpr uint16_t kSettable = ReadOnly | Hidden | SystemFile | Archive;
-    if ((attributes & ~kSettable) != 0 || resolved.isRoot)
+    if ((attributes & ~kSettable) != 0 || resolved.isRoot || entry.kind == EntryKind::Blocked ||
+        entry.name.empty())
         return {kAccessDenied};
-    return host::WriteDosAttributes(resolved.hostPath, static_cast<uint8_t>(attributes));
+    return host::WriteDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
+                                    static_cast<uint8_t>(attributes));
 }
 
 } // namespace msdos

@@ -144,7 +144,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
         if (stat(hostPath.c_str(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
             continue;
-        msdos::Result<uint8_t> attributes = host::ReadDosAttributes(hostPath.c_str(), status.st_mode);
+        msdos::Result<uint8_t> attributes = host::ReadDosAttributesByPath(hostPath.c_str(), status.st_mode);
         if (!attributes.Ok()) {
             // The step fails at this entry; a next one goes on after it.
             state.position = position;
@@ -199,7 +199,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
             return entered;
         listing.hostParent = parent.HostDirectory();
     }
-    Result<std::vector<host::NamedEntry>> names = host::ReadDirectoryNames(listing.hostDirectory);
+    Result<std::vector<host::NamedEntry>> names = host::ReadDirectoryNames(walk.directory.fd.Get());
     if (!names.Ok())
         return {names.error};
     listing.entries = std::move(names.value);

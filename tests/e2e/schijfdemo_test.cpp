@@ -278,6 +278,29 @@ TEST(Schijfdemo, AnExistingBestandTxtStopsTheRenameWith5) {
     EXPECT_EQ(ReadFile(drive / "TEST/BESTAND.TXT"), "al hier");
 }
 
+class SchijfdemoWithItsDirectoryLinkedOutside : public testing::TestWithParam<bool> {};
+
+// A TEST that links to a directory outside the drive is refused where the run enters it: the
+// directory there, its BESTAND.DAT included, stays as it was.
+TEST_P(SchijfdemoWithItsDirectoryLinkedOutside, StopsWith5AndLeavesThatDirectory) {
+    ScratchDirectory drive, outside;
+    WriteFile(outside / "BESTAND.DAT", "van buiten");
+    const std::string target =
+        GetParam() ? outside.path() : "../" + outside.path().substr(outside.path().rfind('/') + 1);
+    ASSERT_EQ(symlink(target.c_str(), (drive / "TEST").c_str()), 0);
+    const std::vector<std::string> before = TreeSnapshot(outside.path());
+    TerminalSession session(ProgramIn(SCHIJFDEMO_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForExit());
+    ExpectRows(session, 2, {existing});
+    ExpectStop(session, 3, 5);
+    ExpectEmptyFrom(session, 4);
+    EXPECT_EQ(TreeSnapshot(outside.path()), before);
+    EXPECT_EQ(Entries(drive.path()), std::vector<std::string>{"TEST"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SchijfdemoWithItsDirectoryLinkedOutside, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Absolute" : "Relative"); });
+
 struct MissingDriveCase {
     const char* name;
     bool driveCNamesAMissingDirectory; // else only D: exists

@@ -3,9 +3,10 @@
 // the terminal or not started, never run on a screen kept in memory. A run that starts may still find
 // no descriptor for its search, which it then reports as an empty directory.
 
-#include "support/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
+#include "support/sanitizers.h"
 
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ using namespace testfiles;
 TEST(SetUpFailure, TooFewDescriptorsEndWith254OrTheRunIsSeen) {
     if (access("/usr/bin/prlimit", X_OK) != 0)
         GTEST_SKIP() << "util-linux's prlimit is not installed";
+    if (kSanitizerBuild)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own for their reports";
     ScratchDirectory drive;
     WriteFile(drive / "EEN.TXT", "1");
     SetLocalModificationTime(drive / "EEN.TXT", 2001, 5, 6, 7, 8, 10);

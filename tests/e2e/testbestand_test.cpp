@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace e2e;
 using namespace testfiles;
@@ -150,6 +151,62 @@ TEST(Testbestand, ADirectoryOfThatNameStopsTheCreatingBranch) {
     EXPECT_EQ(stop->error, 5);
     ExpectOnlyRowsFrom(session, 1);
     EXPECT_TRUE(IsDirectory(drive / "TEST.DAT"));
+}
+
+struct LinkedTestDat {
+    const char* name;
+    const char* target; // {outside}: the directory beside the drive
+};
+
+void PrintTo(const LinkedTestDat& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TestbestandWithALinkThatLeadsNowhere : public testing::TestWithParam<LinkedTestDat> {};
+
+// A TEST.DAT that dangles or leads outside the drive is followed by no operation: the run stops
+// with 5 where it would open or create the file, and nothing is made or changed on either side.
+TEST_P(TestbestandWithALinkThatLeadsNowhere, StopsWith5AndMakesNothing) {
+    ScratchDirectory drive, outside;
+    WriteFile(outside / "ECHT.DAT", "van buiten");
+    std::string target = GetParam().target;
+    if (size_t at = target.find("{outside}"); at != std::string::npos)
+        target.replace(at, 9, outside.path());
+    ASSERT_EQ(symlink(target.c_str(), (drive / "TEST.DAT").c_str()), 0);
+    const std::vector<std::string> before = TreeSnapshot(outside.path());
+    TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(5));
+    std::optional<StopMessage> stop = ParseStopMessage(session.Row(0));
+    ASSERT_TRUE(stop) << "no stop message on the top row";
+    EXPECT_EQ(stop->error, 5);
+    ExpectOnlyRowsFrom(session, 1);
+    EXPECT_EQ(TreeSnapshot(outside.path()), before);
+    EXPECT_EQ(Entries(drive.path()), std::vector<std::string>{"TEST.DAT"});
+    char kept[4096];
+    ssize_t length = readlink((drive / "TEST.DAT").c_str(), kept, sizeof kept);
+    EXPECT_EQ(std::string(kept, length > 0 ? static_cast<size_t>(length) : 0), target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TestbestandWithALinkThatLeadsNowhere,
+                         testing::Values(LinkedTestDat{"DanglingOutside", "{outside}/TEST.DAT"},
+                                         LinkedTestDat{"DanglingInside", "NIEUW.DAT"},
+                                         LinkedTestDat{"ToAFileOutside", "{outside}/ECHT.DAT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link that stays on the drive stands for its file.
+TEST(Testbestand, OpensATestDatLinkedInsideTheDrive) {
+    ScratchDirectory drive;
+    MakeDirectory(drive / "data");
+    WriteFileOfSize(drive / "data/echt.dat", 10);
+    ASSERT_EQ(symlink("data/echt.dat", (drive / "TEST.DAT").c_str()), 0);
+    TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForInputWait());
+    EXPECT_EQ(session.Row(0), "Bestand gevonden en geopend :TEST.DAT  = 10 bytes groot.");
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+    EXPECT_EQ(Entries(drive.path()), (std::vector<std::string>{"TEST.DAT", "data"}));
 }
 
 struct BreakCase {

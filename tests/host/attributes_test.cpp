@@ -1,4 +1,5 @@
 // DOS attributes of real host files: user.DOSATTRIB, the fallbacks, and 4300h/4301h.
+#include <fcntl.h>
 #include <grp.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "dosdiensten/host/attributes.h"
+#include "dosdiensten/host/host_fd.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 #include "scratch_drive.h"
@@ -20,16 +22,37 @@ std::string StoredText(const std::string& path) {
     return testfiles::DosAttributeText(path).value_or("<none>");
 }
 
+// The layer names an entry by its open directory and its name there.
+struct InDirectory {
+    explicit InDirectory(const std::string& path) {
+        size_t slash = path.rfind('/');
+        fd = host::OpenAt(AT_FDCWD, path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY);
+        name = path.substr(slash + 1);
+    }
+    host::HostFd fd;
+    std::string name;
+};
+
+msdos::Result<uint8_t> ReadAt(const std::string& path) {
+    InDirectory entry(path);
+    return host::ReadDosAttributes(entry.fd.Get(), entry.name.c_str());
+}
+
+msdos::Status WriteAt(const std::string& path, uint8_t attributes) {
+    InDirectory entry(path);
+    return host::WriteDosAttributes(entry.fd.Get(), entry.name.c_str(), attributes);
+}
+
 TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
     MakeFile("plain.txt");
     MakeFile("locked.txt");
     MakeFile(".hidden");
     MakeDirectory("DIR");
     chmod(Path("locked.txt").c_str(), 0444); // read from the bits, so also when running as root
-    EXPECT_EQ(host::ReadDosAttributes(Path("plain.txt").c_str()).value, 0x20);
-    EXPECT_EQ(host::ReadDosAttributes(Path("locked.txt").c_str()).value, 0x21);
-    EXPECT_EQ(host::ReadDosAttributes(Path(".hidden").c_str()).value, 0x22);
-    EXPECT_EQ(host::ReadDosAttributes(Path("DIR").c_str()).value, 0x10);
+    EXPECT_EQ(ReadAt(Path("plain.txt")).value, 0x20);
+    EXPECT_EQ(ReadAt(Path("locked.txt")).value, 0x21);
+    EXPECT_EQ(ReadAt(Path(".hidden")).value, 0x22);
+    EXPECT_EQ(ReadAt(Path("DIR")).value, 0x10);
 }
 
 // No attribute stored (ENODATA) and a file system that keeps none (ENOTSUP, as /proc) leave the
@@ -37,7 +60,7 @@ TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
 // read the attributes of a file it may not read: 4300h and the search fail there with 5.
 TEST_F(Attributes, OneThatCannotBeReadIsAnErrorNotTheFallbacks) {
     REQUIRE_EXTENDED_ATTRIBUTES();
-    msdos::Result<uint8_t> keptByNone = host::ReadDosAttributes("/proc/self/comm");
+    msdos::Result<uint8_t> keptByNone = ReadAt("/proc/self/comm");
     EXPECT_EQ(keptByNone.error, 0);
     EXPECT_EQ(keptByNone.value, Archive);
 
@@ -85,10 +108,10 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
     MakeFile("file.txt");
     for (const Case& c : cases) {
         ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", c.value, c.length, 0), 0);
-        EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()).value, c.attributes) << c.value;
+        EXPECT_EQ(ReadAt(Path("file.txt")).value, c.attributes) << c.value;
     }
     ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", "junk", 4, 0), 0);
-    EXPECT_EQ(host::ReadDosAttributes(Path("file.txt").c_str()).value, 0x20); // not our form: the fallbacks
+    EXPECT_EQ(ReadAt(Path("file.txt")).value, 0x20); // not our form: the fallbacks
 }
 
 TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
@@ -164,7 +187,7 @@ TEST_F(Attributes, Errors) {
 
 TEST_F(Attributes, AFileSystemThatCannotKeepThemRefusesWithFive) {
     // /proc keeps no user attributes; its files stand for one that cannot keep them.
-    EXPECT_EQ(host::WriteDosAttributes("/proc/self/comm", Hidden).error, 5);
+    EXPECT_EQ(WriteAt("/proc/self/comm", Hidden).error, 5);
 }
 
 } // namespace
@@ -185,5 +208,56 @@ TEST_F(Attributes, GetfattrReadsWhatSetAttributesWrote) {
         GTEST_SKIP() << "getfattr is not there (the attr package)";
     EXPECT_EQ(std::string(output, length), "0x22"); // no terminating zero
 }
+
+} // namespace
+
+namespace {
+
+// Both ways of naming an entry by its directory: getxattrat and its kin, and the /proc paths of
+// kernels without them.
+class AttributeCalls : public ScratchDrive, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        ScratchDrive::SetUp();
+        host::UseProcPathsForAttributes(GetParam());
+    }
+    void TearDown() override {
+        host::UseProcPathsForAttributes(false);
+        ScratchDrive::TearDown();
+    }
+};
+
+TEST_P(AttributeCalls, ReadAndWriteTheEntryItselfAndNeverThroughALinkAtTheName) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("FILE.TXT");
+    MakeDirectory("DIR");
+    ASSERT_EQ(symlink("FILE.TXT", Path("LINK").c_str()), 0);
+    host::HostFd directory = host::OpenAt(AT_FDCWD, root.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_EQ(host::WriteDosAttributes(directory.Get(), "FILE.TXT", Hidden | Archive).error, 0);
+    EXPECT_EQ(StoredText(Path("FILE.TXT")), "0x22");
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").value, Hidden | Archive);
+
+    const std::string record =
+        std::string("0x21\0", 5) + std::string(300, '\x11'); // longer than a first read
+    ASSERT_EQ(setxattr(Path("FILE.TXT").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").value, ReadOnly | Archive);
+
+    EXPECT_EQ(host::WriteDosAttributes(directory.Get(), "LINK", Hidden).error, 5);
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "LINK").value, 0)
+        << "the link's own, not its target's";
+    char kept[512];
+    ssize_t length = getxattr(Path("FILE.TXT").c_str(), "user.DOSATTRIB", kept, sizeof kept);
+    EXPECT_EQ(std::string(kept, length > 0 ? static_cast<size_t>(length) : 0), record)
+        << "the target unchanged";
+
+    host::HostFd itself = host::OpenAt(AT_FDCWD, Path("DIR").c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_EQ(host::WriteDosAttributes(itself.Get(), "", Hidden).error, 0);
+    EXPECT_EQ(StoredText(Path("DIR")), "0x12");
+    EXPECT_EQ(host::ReadDosAttributes(itself.Get(), "").value, Hidden | Directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AttributeCalls, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ProcPaths" : "RelativeCalls");
+});
 
 } // namespace

@@ -1,11 +1,14 @@
 // The drive table's start-up from DOS_DRIVE_<letter> and the start directory.
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "dosdiensten/host/drives.h"
+#include "dosdiensten/host/path_walk.h"
 #include "dosdiensten/msdos.h"
 #include "scratch_drive.h"
 
@@ -46,6 +49,11 @@ class DriveStartUp : public ScratchDrive {
         return msdos::GetCurrentDirectory(drive, directory).Ok() ? directory : "<error>";
     }
 
+    static bool IsCurrent(const char* hostPath) {
+        struct stat status;
+        return stat(hostPath, &status) == 0 && host::IsCurrentDirectoryOfAnyDrive(status);
+    }
+
     std::string startDirectory;
     std::vector<std::pair<std::string, std::string>> saved;
 };
@@ -71,9 +79,9 @@ TEST_F(DriveStartUp, TheDeepestDriveHoldingTheStartDirectoryIsCurrent) {
     EXPECT_EQ(msdos::CurrentDrive(), 3);
     EXPECT_EQ(Current(), "LANGEM~1\\SUB");
     EXPECT_EQ(Current(3), ""); // C: stays at its root
-    EXPECT_TRUE(host::IsCurrentDirectoryOfAnyDrive(Path("d/Lange map/sub").c_str()));
-    EXPECT_TRUE(host::IsCurrentDirectoryOfAnyDrive(root.c_str()));
-    EXPECT_FALSE(host::IsCurrentDirectoryOfAnyDrive(Path("d/Lange map").c_str()));
+    EXPECT_TRUE(IsCurrent(Path("d/Lange map/sub").c_str()));
+    EXPECT_TRUE(IsCurrent(root.c_str()));
+    EXPECT_FALSE(IsCurrent(Path("d/Lange map").c_str()));
 }
 
 TEST_F(DriveStartUp, AStartOutsideEveryDriveIsCAtItsRoot) {
@@ -102,6 +110,44 @@ TEST_F(DriveStartUp, AMissingDirectoryIsADriveThatIsNotReady) {
     EXPECT_EQ(host::DriveRoot(2).error, 152);
     EXPECT_EQ(msdos::CurrentDrive(), 2);
     EXPECT_EQ(Current(), ""); // 47h needs no disk
+}
+
+// A missing directory is no set-up failure: the drive is not ready until it appears, and again
+// once it is removed.
+TEST_F(DriveStartUp, ADirectoryThatAppearsLaterIsOpenedThenAndOneRemovedIsNotReady) {
+    setenv("DOS_DRIVE_C", Path("later").c_str(), 1);
+    StartIn(root);
+    host::OpenDriveRoots();
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 152);
+    MakeDirectory("later");
+    MakeFile("later/X.TXT");
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 0);
+    ASSERT_EQ(unlink(Path("later/X.TXT").c_str()), 0);
+    ASSERT_EQ(rmdir(Path("later").c_str()), 0);
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 152);
+}
+
+// A drive's directory that is there but cannot be opened, for want of a descriptor, ends the run
+// before its first step with the set-up failure's exit code and the cause on standard error.
+TEST_F(DriveStartUp, NoDescriptorForADriveDirectoryIsAHostSetUpFailure) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string directory(1, letter);
+        MakeDirectory(directory);
+        setenv((std::string("DOS_DRIVE_") + letter).c_str(), Path(directory).c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            const int lowest = dup(0); // the lowest descriptor free: two more, then no more
+            close(lowest);
+            struct rlimit limit;
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(lowest) + 2;
+            setrlimit(RLIMIT_NOFILE, &limit);
+            host::ResetDrives();
+            host::OpenDriveRoots();
+            exit(0);
+        },
+        testing::ExitedWithCode(254), "drive [A-Z]: .*: Too many open files");
 }
 
 } // namespace

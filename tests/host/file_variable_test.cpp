@@ -232,7 +232,9 @@ class ShortWrite : public ScratchDrive {
     void SetUp() override {
         ScratchDrive::SetUp();
         mounted_ = mount("tmpfs", root.c_str(), "tmpfs", 0, "size=16k") == 0;
-        if (!mounted_) {
+        if (mounted_) {
+            host::MapDrive(DriveC, root.c_str()); // the drive's directory is opened once: the tmpfs's
+        } else {
             getrlimit(RLIMIT_FSIZE, &saved_);
             struct rlimit limit = saved_;
             limit.rlim_cur = 16384;
@@ -243,6 +245,7 @@ class ShortWrite : public ScratchDrive {
     void TearDown() override {
         host::ResetHandles();
         if (mounted_) {
+            host::MapDrive(DriveC, nullptr); // its open directory would keep the tmpfs busy
             umount(root.c_str());
         } else {
             setrlimit(RLIMIT_FSIZE, &saved_);

@@ -142,4 +142,40 @@ std::optional<std::string> DosAttributeText(const std::string& path) {
     return std::string(value, static_cast<size_t>(length));
 }
 
+namespace {
+
+void Snapshot(const std::string& path, const std::string& shown, std::vector<std::string>& lines) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        Fail("lstat " + path);
+    std::ostringstream line;
+    line << shown << " mode " << std::oct << info.st_mode << std::dec << " size " << info.st_size << " mtime "
+         << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec << " ctime " << info.st_ctim.tv_sec << "."
+         << info.st_ctim.tv_nsec;
+    char value[256];
+    ssize_t length = lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+    if (length >= 0)
+        line << " DOSATTRIB " << std::string(value, static_cast<size_t>(length));
+    if (S_ISLNK(info.st_mode)) {
+        char target[4096];
+        ssize_t size = readlink(path.c_str(), target, sizeof target);
+        line << " -> " << std::string(target, size > 0 ? static_cast<size_t>(size) : 0);
+    } else if (S_ISREG(info.st_mode)) {
+        line << " content " << ReadFile(path).value_or("<unreadable>");
+    }
+    lines.push_back(line.str());
+    if (S_ISDIR(info.st_mode))
+        for (const std::string& name : Entries(path))
+            Snapshot(path + "/" + name, shown + "/" + name, lines);
+}
+
+} // namespace
+
+std::vector<std::string> TreeSnapshot(const std::string& directory) {
+    std::vector<std::string> lines;
+    Snapshot(directory, ".", lines);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 } // namespace testfiles

@@ -46,4 +46,9 @@ void SetLocalModificationTime(const std::string& path, int year, int month, int 
 bool SetDosAttributes(const std::string& path, unsigned attributes);
 std::optional<std::string> DosAttributeText(const std::string& path); // nothing when none is stored
 
+// Everything a test can see of a tree, one line per entry (the top one too), sorted, no link followed:
+// name, type, mode, size, modification and change times, the content of a file, the target of a link,
+// and user.DOSATTRIB. Two snapshots are equal when nothing in the tree changed but access times.
+std::vector<std::string> TreeSnapshot(const std::string& directory);
+
 } // namespace testfiles

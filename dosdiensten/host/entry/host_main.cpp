@@ -1,4 +1,8 @@
 // The process entry of a program on the Linux host.
+#include "dosdiensten/host/drives.h"
 #include "dosdiensten/program.h"
 
-int main() { StartRun(); }
+int main() {
+    host::OpenDriveRoots(); // before the program's first step: a host that cannot give them ends here
+    StartRun();
+}

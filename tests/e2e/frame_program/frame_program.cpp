@@ -25,6 +25,13 @@ template <size_t N> void Line(const char (&text)[N]) {
     CheckIo();
 }
 
+// The division must reach the processor: UBSan would end the run before the fault.
+[[gnu::no_sanitize("undefined")]] void DivideByZero() {
+    volatile int zero = 0;
+    volatile int quotient = 100 / zero;
+    (void)quotient;
+}
+
 } // namespace
 
 void ProgramMain() {
@@ -48,9 +55,7 @@ void ProgramMain() {
         WaitForEnter();
         CheckIo();
     } else if (strcmp(what, "divide") == 0) {
-        volatile int zero = 0;
-        volatile int quotient = 100 / zero;
-        (void)quotient;
+        DivideByZero();
     } else if (strcmp(what, "signal") == 0) {
         raise(SIGUSR1);
     }
