@@ -1,9 +1,9 @@
 #pragma once
 
 // The numbers of MS-DOS, each named once: the attribute bits of a directory entry, the access codes
-// of 3Dh, the functions of interrupt 21h and the error numbers, with a table of the names of the
-// functions and errors for a trace. Constants only: a table costs nothing in a program that does
-// not look into it.
+// of 3Dh, the functions of interrupt 21h and the error numbers, with tables of the names of the
+// functions, errors and attribute bits for a trace. Constants only: a table costs nothing in a
+// program that does not look into it.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -172,6 +172,12 @@ inline constexpr NumberName kErrorNames[] = {
     {kCriticalFailure, "CriticalFailure"},
 };
 
+// The attribute bits by their names, lowest first.
+inline constexpr NumberName kAttributeNames[] = {
+    {ReadOnly, "ReadOnly"},       {Hidden, "Hidden"},       {SystemFile, "SystemFile"},
+    {VolumeLabel, "VolumeLabel"}, {Directory, "Directory"}, {Archive, "Archive"},
+};
+
 template <size_t N> constexpr bool InRisingOrder(const NumberName (&table)[N]) {
     for (size_t i = 1; i < N; ++i)
         if (table[i - 1].number >= table[i].number)
@@ -181,6 +187,7 @@ template <size_t N> constexpr bool InRisingOrder(const NumberName (&table)[N]) {
 // Each number once, in rising order: a number named twice stops the build.
 static_assert(InRisingOrder(kFunctionNames));
 static_assert(InRisingOrder(kErrorNames));
+static_assert(InRisingOrder(kAttributeNames));
 
 template <size_t N> constexpr const char* NameIn(const NumberName (&table)[N], uint16_t number) {
     for (const NumberName& entry : table)

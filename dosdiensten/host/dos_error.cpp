@@ -4,6 +4,7 @@
 #include <errno.h>
 
 #include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/trace.h"
 
 namespace host {
 
@@ -17,6 +18,7 @@ uint16_t Critical(uint16_t criticalError, uint16_t function) {
 
 uint16_t DosErrorFromHost(int hostErrno, uint16_t function, Missing missing) {
     using namespace msdos;
+    trace::NoteHostError(hostErrno);
     switch (hostErrno) {
     case 0:
         return kNoError;

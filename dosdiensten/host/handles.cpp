@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/msdos_untraced.h"
 
 namespace host {
 namespace {
@@ -58,7 +59,7 @@ void ResetHandles() {
 
 } // namespace host
 
-namespace msdos {
+namespace msdos::untraced {
 
 Status CloseHandle(uint16_t number) {
     if (host::FindHandle(number) == nullptr)
@@ -73,4 +74,4 @@ Status CloseHandle(uint16_t number) {
     return {kNoError};
 }
 
-} // namespace msdos
+} // namespace msdos::untraced

@@ -17,6 +17,7 @@
 #include "dosdiensten/host/stack_guard.h"
 #include "dosdiensten/host/stop_location.h"
 #include "dosdiensten/host/terminal.h"
+#include "dosdiensten/host/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/pc.h"
 #include "dosdiensten/upcalls.h"
@@ -54,10 +55,11 @@ void Wake() {
 void OnBreak(int) {
     endUnderWay = 1;
     BreakPending = true;
+    trace::NoteBreak();
     Wake();
 }
 
-void OnTermination(int) {
+void OnTermination(int signal) {
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
         RestoreTerminalModes();
@@ -65,6 +67,7 @@ void OnTermination(int) {
         _exit(255);
     }
     terminationRequested = 1;
+    trace::NoteRequestToEnd(signal);
     Wake();
 }
 

@@ -11,11 +11,12 @@
 #include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/drives.h"
 #include "dosdiensten/host/host_path.h"
+#include "dosdiensten/host/msdos_untraced.h"
 #include "dosdiensten/host/path_walk.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
-namespace msdos {
+namespace msdos::untraced {
 
 void SelectDrive(uint8_t drive) {
     host::SetCurrentDriveNumber(drive);
@@ -108,4 +109,4 @@ Status RemoveDirectory(const char* path) {
     return {kNoError};
 }
 
-} // namespace msdos
+} // namespace msdos::untraced

@@ -12,6 +12,7 @@
 #include "dosdiensten/host/dos_error.h"
 #include "dosdiensten/host/handles.h"
 #include "dosdiensten/host/host_path.h"
+#include "dosdiensten/host/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -48,7 +49,7 @@ msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, u
 
 } // namespace
 
-namespace msdos {
+namespace msdos::untraced {
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
@@ -223,4 +224,4 @@ Status SetAttributes(const char* name, uint16_t attributes) {
                                     static_cast<uint8_t>(attributes));
 }
 
-} // namespace msdos
+} // namespace msdos::untraced

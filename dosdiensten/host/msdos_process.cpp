@@ -3,9 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "dosdiensten/host/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
 
-namespace msdos {
+namespace msdos::untraced {
 
 // Standard output, so that the message follows a redirection like the operating system's output does.
 void WriteCharacter(uint8_t character) {
@@ -20,4 +21,4 @@ void Terminate(uint8_t returnCode) {
     _exit(returnCode);
 }
 
-} // namespace msdos
+} // namespace msdos::untraced

@@ -1,6 +1,7 @@
 #include "dosdiensten/host/screen_grid.h"
 
 #include <string.h>
+#include "dosdiensten/host/trace.h"
 
 namespace host {
 
@@ -21,6 +22,7 @@ void ScreenGrid::PutCells(pc::CellPosition at, const uint8_t* characters, uint8_
     for (uint8_t i = 0; i < count; ++i)
         cell[i] = Cell{characters[i], attribute};
     changed_[at.row] = 1;
+    trace::NoteCells(at.row, count);
 }
 
 void ScreenGrid::BlankRow(uint8_t row, uint8_t attribute) {
@@ -33,11 +35,13 @@ void ScreenGrid::ScrollUp(uint8_t attribute) {
     memmove(cells_.data(), cells_.data() + columns_, (rows_ - 1u) * columns_ * sizeof(Cell));
     memmove(changed_.data(), changed_.data() + 1, rows_ - 1u);
     BlankRow(rows_ - 1, attribute);
+    trace::NoteScroll();
 }
 
 void ScreenGrid::Fill(uint8_t attribute) {
     for (uint8_t row = 0; row < rows_; ++row)
         BlankRow(row, attribute);
+    trace::NoteCleared();
 }
 
 void ScreenGrid::MarkAllChanged() {

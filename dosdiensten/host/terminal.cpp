@@ -30,6 +30,7 @@
 #include "dosdiensten/host/terminal_frames.h"
 #include "dosdiensten/host/terminal_plain.h"
 #include "dosdiensten/host/terminal_renderer.h"
+#include "dosdiensten/host/trace.h"
 #include "dosdiensten/pc.h"
 #include "dosdiensten/screen_output.h"
 #include "dosdiensten/upcalls.h"
@@ -398,6 +399,7 @@ void PresentOrEndRun() {
         Grid().ForgetChanges();
     else if (console.frames.Due() || !console.frames.LeavePending(ShowPendingFrame, !EndUnderWay()))
         ShowFrame();
+    trace::NoteShown();
 }
 
 KeyStroke ReadKey() {

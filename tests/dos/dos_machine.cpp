@@ -12,13 +12,15 @@
 #ifndef DOS_PROGRAM_DIR
 #error "DOS_PROGRAM_DIR names the directory of the .COM files"
 #endif
+#ifndef DOS_SOURCE_DIR
+#error "DOS_SOURCE_DIR names the source tree, whose tools/fat-image makes the images"
+#endif
 
 namespace dostest {
 
 namespace {
 
-constexpr uint32_t imageBytes = 65u * 16 * 63 * 512;
-constexpr uint32_t partitionStart = 63;
+constexpr uint32_t partitionStart = 63; // as tools/fat-image makes the image
 constexpr const char* dosboxTimeout = "30";
 
 std::string Shell(const std::string& command, int* status) {
@@ -39,31 +41,8 @@ std::string Shell(const std::string& command, int* status) {
     return output;
 }
 
-// A partition table with one FAT16 partition (type 06h) from sector 63 to the end of the disk.
-void WritePartitionTable(const std::string& image) {
-    std::string sector(512, '\0');
-    const uint32_t sectors = imageBytes / 512 - partitionStart;
-    const uint8_t entry[16] = {0x80,
-                               1,
-                               1,
-                               0,
-                               0x06,
-                               15,
-                               63,
-                               64,
-                               uint8_t(partitionStart),
-                               0,
-                               0,
-                               0,
-                               uint8_t(sectors),
-                               uint8_t(sectors >> 8),
-                               uint8_t(sectors >> 16),
-                               uint8_t(sectors >> 24)};
-    sector.replace(0x1BE, 16, reinterpret_cast<const char*>(entry), 16);
-    sector[510] = char(0x55);
-    sector[511] = char(0xAA);
-    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
-    file.write(sector.data(), 512);
+std::string FatImage() {
+    return Quote(std::string(DOS_SOURCE_DIR) + "/tools/fat-image");
 }
 
 std::string DosToMtools(const std::string& path) {
@@ -160,12 +139,8 @@ std::string DosScreen::Dump() const {
 DosMachine::DosMachine() : image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
     testfiles::MakeDirectory(driveD_);
     testfiles::MakeDirectory(scratch_ / "home");
-    Shell("truncate -s " + std::to_string(imageBytes) + " " + Quote(image_), nullptr);
-    WritePartitionTable(image_);
-    Shell("mkfs.fat -F 16 --offset=" + std::to_string(partitionStart) + " -h " +
-              std::to_string(partitionStart) + " -g 16/63 " + Quote(image_) + " " +
-              std::to_string((imageBytes / 512 - partitionStart) / 2),
-          nullptr);
+    testfiles::MakeDirectory(scratch_ / "c");
+    Shell(FatImage() + " " + Quote(scratch_ / "c") + " " + Quote(image_), nullptr);
     for (const char* name : {"SCHIJFDE.COM", "DIRLIJST.COM", "TESTBEST.COM", "KEYRUN.COM", "STOPDIV.COM",
                              "STOPSTK.COM", "CRITERR.COM"})
         Shell("cp " + Quote(std::string(DOS_PROGRAM_DIR) + "/" + name) + " " + Quote(driveD_), nullptr);
@@ -192,31 +167,28 @@ std::string DosMachine::Mtools(const std::string& command, int* status) const {
     return Shell("MTOOLS_SKIP_CHECK=1 " + command, status);
 }
 
+// Each entry first in a host directory of the machine's own, with its time and attributes in
+// user.DOSATTRIB, then onto the image by tools/fat-image, in the order given.
 void DosMachine::Put(const std::vector<Entry>& entries) {
-    const std::string image = Quote(Partition());
+    const std::string staged = scratch_ / "c";
+    std::string names;
     for (const Entry& entry : entries) {
-        const std::string target = Quote(DosToMtools(entry.path));
-        if (entry.directory) {
-            Mtools("mmd -i " + image + " " + target);
-        } else {
-            const std::string source = scratch_ / "upload";
-            testfiles::WriteFile(source, entry.content);
-            if (entry.year)
-                testfiles::SetLocalModificationTime(source, entry.year, entry.month, entry.day, entry.hour,
-                                                    entry.minute, entry.second);
-            Mtools("mcopy -o -m -i " + image + " " + Quote(source) + " " + target);
-        }
-        if (entry.attributes) {
-            std::string flags;
-            if (entry.attributes & 0x01)
-                flags += " +r";
-            if (entry.attributes & 0x02)
-                flags += " +h";
-            if (entry.attributes & 0x04)
-                flags += " +s";
-            Mtools("mattrib -i " + image + flags + " " + target);
-        }
+        std::string path = staged + "/";
+        for (char c : entry.path)
+            path += c == '\\' ? '/' : c;
+        if (entry.directory)
+            testfiles::MakeDirectory(path);
+        else
+            testfiles::WriteFile(path, entry.content);
+        if (entry.year)
+            testfiles::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour,
+                                                entry.minute, entry.second);
+        if (entry.attributes && !testfiles::SetDosAttributes(path, entry.attributes))
+            throw std::runtime_error("no user.DOSATTRIB for " + entry.path + " in " + staged);
+        names += " " + Quote(path.substr(staged.size() + 1));
     }
+    if (!names.empty())
+        Shell(FatImage() + " --add " + Quote(staged) + " " + Quote(image_) + names, nullptr);
 }
 
 bool DosMachine::ExistsOnC(const std::string& path) const {

@@ -37,6 +37,9 @@ const ListedFile listedFiles[] = {
     {"Lange naam.tekst", 5, 1980, 1, 1, 0, 0, 0, 0, "LANGEN~1.TEK            5  01-01-1980  00:00:00"},
     // Two-second steps: 59 seconds show as 58.
     {"ZONDER", 2147483647, 2000, 2, 29, 23, 59, 59, 0, "ZONDER         2147483647  29-02-2000  23:59:58"},
+    // Larger than a Size holds: the largest it holds.
+    {"GROOT.DAT", 3000000000, 2001, 1, 2, 3, 4, 6, 0, "GROOT.DAT      2147483647  02-01-2001  03:04:06"},
+    {"REUS.DAT", 5000000000, 2001, 1, 2, 3, 4, 8, 0, "REUS.DAT       2147483647  02-01-2001  03:04:08"},
     {"ALLEEN.LEZ", 7, 2020, 10, 11, 12, 13, 14, 0x21, "ALLEEN.LEZ              7  11-10-2020  12:13:14"},
     // A host name in small letters shows in capitals; a time before 1980 as its first second.
     {"oud.txt", 12, 1975, 6, 1, 8, 0, 0, 0, "OUD.TXT                12  01-01-1980  00:00:00"},

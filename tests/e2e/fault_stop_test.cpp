@@ -1,11 +1,12 @@
 // The divide-error and stack stops run from a signal handler: from the fault to the process's end
 // they call no allocation, while they pass on pending output with a scroll and redraw the whole
-// screen through the renderer's buffer. The program counts every allocation call of its process.
+// screen through the renderer's buffer, and with the trace on while they write its last lines. The
+// program counts every allocation call of its process.
 
 #include "fault_program/allocation_record.h"
-#include "support/files.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
+#include "support/files.h"
 
 #include <string.h>
 
@@ -20,6 +21,7 @@ struct FaultCase {
     const char* name;
     const char* fault;
     int error;
+    bool traced;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -36,6 +38,9 @@ TEST_P(FaultStop, CallsNoAllocationFromTheFaultToTheEnd) {
     WriteFile(recordFile, std::string(sizeof(AllocationRecord), '\0'));
     RunOptions options = ProgramIn(FAULT_PROGRAM_PATH, directory.path());
     options.environment = {{"FAULT", GetParam().fault}, {"FAULT_RECORD", recordFile}};
+    const std::string trace = directory / "trace";
+    if (GetParam().traced)
+        options.environment.push_back({"DOSDIENSTEN_TRACE", trace});
     options.rows = kLinesBeforeTheWait + 2;
     options.columns = 200; // a redraw of many times the renderer's buffer
     TerminalSession session(options);
@@ -63,11 +68,21 @@ TEST_P(FaultStop, CallsNoAllocationFromTheFaultToTheEnd) {
     EXPECT_EQ(record.afterProbe - record.beforeProbe, 4u) << "malloc, free, new and delete are counted";
     ASSERT_EQ(record.faultReached, 1u);
     EXPECT_EQ(record.calls, record.atFault) << "allocation calls after the fault";
+
+    if (GetParam().traced) {
+        const std::string text = ReadFile(trace).value_or("");
+        const std::string code = std::to_string(GetParam().error);
+        EXPECT_NE(text.find("\"Runtime error " + code + " at "), std::string::npos) << text;
+        EXPECT_NE(text.find("return code " + code + " "), std::string::npos) << text;
+        EXPECT_EQ(text.back(), '\n') << "the last line whole";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, FaultStop,
-                         testing::Values(FaultCase{"DivideError", "divide", 200},
-                                         FaultCase{"StackOverflow", "stack", 202}),
+                         testing::Values(FaultCase{"DivideError", "divide", 200, false},
+                                         FaultCase{"StackOverflow", "stack", 202, false},
+                                         FaultCase{"DivideErrorTraced", "divide", 200, true},
+                                         FaultCase{"StackOverflowTraced", "stack", 202, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

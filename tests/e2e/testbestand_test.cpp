@@ -76,6 +76,21 @@ TEST_P(TestbestandFinds, AnExistingFileAndLeavesItUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TestbestandFinds, testing::Values(1234, 1048576));
 
+class TestbestandFindsALargeFile : public testing::TestWithParam<off_t> {};
+
+TEST_P(TestbestandFindsALargeFile, AndShowsTheLargestSizeASizeHolds) {
+    ScratchDirectory drive;
+    MakeSparseFile(drive / "TEST.DAT", GetParam());
+    TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
+    ASSERT_TRUE(session.WaitForInputWait());
+    EXPECT_EQ(session.Row(0), "Bestand gevonden en geopend :TEST.DAT  = 2147483647 bytes groot.");
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TestbestandFindsALargeFile, testing::Values(3000000000, 5000000000));
+
 // The host name in small letters is found under its DOS name.
 TEST(Testbestand, FindsTheFileWhateverTheCaseOfItsHostName) {
     ScratchDirectory drive;

@@ -114,6 +114,47 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
     EXPECT_EQ(ReadAt(Path("file.txt")).value, 0x20); // not our form: the fallbacks
 }
 
+// The search reads an entry's attributes relative to its open directory, by the kernel's getxattrat
+// or, before 6.13, through the directory's entry in /proc/self/fd: both as a full path gives them.
+TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
+    REQUIRE_EXTENDED_ATTRIBUTES();
+    MakeFile("plain.txt");
+    MakeFile("locked.txt");
+    MakeFile(".hidden");
+    MakeFile("stored.txt");
+    MakeFile("record.txt");
+    MakeDirectory("DIR");
+    chmod(Path("locked.txt").c_str(), 0444);
+    ASSERT_TRUE(testfiles::SetDosAttributes(Path("stored.txt"), 0x27));
+    std::string record = "0x23";
+    record.append(300, '\x01'); // longer than the first read's buffer
+    ASSERT_EQ(setxattr(Path("record.txt").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
+    struct Case {
+        const char* name;
+        uint8_t attributes;
+    } const cases[] = {
+        {"plain.txt", 0x20}, {"locked.txt", 0x21}, {".hidden", 0x22},
+        {"DIR", 0x10},       {"stored.txt", 0x27}, {"record.txt", 0x23},
+    };
+    int directory = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    for (bool throughProc : {false, true}) {
+        host::UseProcPathsForAttributes(throughProc);
+        for (const Case& c : cases) {
+            struct stat status;
+            ASSERT_EQ(stat(Path(c.name).c_str(), &status), 0);
+            msdos::Result<uint8_t> read = host::ReadDosAttributes(directory, c.name, status.st_mode);
+            EXPECT_EQ(read.error, 0) << c.name << (throughProc ? " through /proc" : "");
+            EXPECT_EQ(read.value, c.attributes) << c.name << (throughProc ? " through /proc" : "");
+            EXPECT_EQ(read.value, host::ReadDosAttributesByPath(Path(c.name).c_str(), status.st_mode).value)
+                << c.name;
+        }
+        EXPECT_EQ(host::ReadDosAttributes(directory, "gone.txt", S_IFREG | 0644).error, 2);
+    }
+    host::UseProcPathsForAttributes(false);
+    close(directory);
+}
+
 TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeFile("DATA.TXT");

@@ -224,8 +224,6 @@ TEST_P(EveryOperation, ThroughEveryLink) {
         Link("HOP", link.hop);
     const std::string linkPath = drive + "/" + link.name;
     const std::string targetBefore = LinkTarget(linkPath);
-    struct stat followed;
-    const bool hostFollows = stat(linkPath.c_str(), &followed) == 0;
     const std::vector<std::string> outsideBefore = TreeSnapshot(outside);
 
     const std::string where = row.below ? std::string(link.name) + "\\" : "";
@@ -238,12 +236,6 @@ TEST_P(EveryOperation, ThroughEveryLink) {
 
     EXPECT_EQ(TreeSnapshot(outside), outsideBefore) << "the tree outside the drive changed";
     EXPECT_FALSE(Exists(Path("MADEHERE")) || Exists(Path("RENAMED"))) << "a name landed above the drive";
-    // TODO: the listing's own part of this rule: a search lists no blocked link. Until the listing
-    // decides an entry's kind on its open directory (the search's step, not by stat on a host path),
-    // the search still shows a blocked link whose target the host reaches; the row then waits for it.
-    if (!row.below && row.operation == kSearchForIt && link.leads == Leads::Nowhere && hostFollows &&
-        error == 0)
-        GTEST_SKIP() << "waits for the listing to pass over blocked links";
     EXPECT_EQ(error, expected) << operation.name << " " << name;
 
     if (row.below)

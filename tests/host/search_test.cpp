@@ -2,6 +2,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <set>
 #include <string>
@@ -58,6 +60,26 @@ TEST_F(Search, ListsOrdinaryFilesWithSizeTimeAndCountedName) {
     EXPECT_EQ(LastDosError, 18);
 }
 
+TEST_F(Search, SizesBeyondWhatASizeHoldsShowAsTheLargest) {
+    struct {
+        const char* name;
+        off_t hostSize;
+        int32_t shown;
+    } const cases[] = {
+        {"LARGEST.DAT", 2147483647, 2147483647}, {"TWOGIB.DAT", 2147483648, 2147483647},
+        {"THREE.DAT", 3000000000, 2147483647},   {"FOURGIB.DAT", 4294967296, 2147483647},
+        {"FIVE.DAT", 5000000000, 2147483647},
+    };
+    for (const auto& c : cases)
+        testfiles::MakeSparseFile(Path(c.name), c.hostSize);
+    for (const auto& c : cases) {
+        SearchRecord record{};
+        FindFirst(Text(c.name), 0, record);
+        ASSERT_EQ(LastDosError, 0) << c.name;
+        EXPECT_EQ(int32_t{record.Size}, c.shown) << c.name;
+    }
+}
+
 TEST_F(Search, MaskZeroLeavesOutHiddenSystemAndDirectories) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeFile("plain.txt");
@@ -109,6 +131,37 @@ TEST_F(Search, LongAndOddHostNamesShowAsAliases) {
               (std::set<std::string>{"LANGEN~1.TEK", "README.TXT", "CAF\x90.TXT", "EURO_~1.TXT"}));
     EXPECT_EQ(All("langen~1.tek", 0), (std::vector<std::string>{"LANGEN~1.TEK"}));
     EXPECT_EQ(All("CAF\x82.TXT", 0), (std::vector<std::string>{"CAF\x90.TXT"}));
+}
+
+// A pattern without wildcards is looked up alone; of host names with equal capitals the first in
+// byte order stands for itself, the others have aliases, as in a listing of all.
+TEST_F(Search, ANameWithoutWildcardsFindsTheEntryThatStandsForIt) {
+    MakeFile("readme.txt", 1);
+    MakeFile("Readme.txt", 2);
+    MakeFile("Lange naam.tekst", 3);
+    struct {
+        const char* pattern;
+        const char* name;
+        int32_t size;
+    } const cases[] = {
+        {"README.TXT", "README.TXT", 2},     {"readme.txt", "README.TXT", 2},
+        {"README~1.TXT", "README~1.TXT", 1}, {"LANGEN~1.TEK", "LANGEN~1.TEK", 3},
+        {"LANGE.TEK", nullptr, 0},           {"README~2.TXT", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SearchRecord record{};
+        FindFirst(Text(c.pattern), 0, record);
+        if (c.name == nullptr) {
+            EXPECT_EQ(LastDosError, 2) << c.pattern;
+            continue;
+        }
+        ASSERT_EQ(LastDosError, 0) << c.pattern;
+        EXPECT_EQ(NameOf(record), c.name);
+        EXPECT_EQ(int32_t{record.Size}, c.size) << c.pattern;
+        FindNextEntry(record);
+        EXPECT_EQ(LastDosError, 18) << c.pattern;
+    }
+    EXPECT_EQ(AllSet("*.*", 0), (std::set<std::string>{"README.TXT", "README~1.TXT", "LANGEN~1.TEK"}));
 }
 
 TEST_F(Search, TwoSearchesSideBySide) {
@@ -208,6 +261,53 @@ TEST_F(Search, AnEntryRemovedBetweenStepsIsPassedOver) {
         seen.push_back(NameOf(record));
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(LastDosError, 18);
+}
+
+// Every listing keeps its directory open. When no descriptor is left, the listings least recently
+// used give theirs up, so that a new search still runs; an old one given up has run out.
+TEST_F(Search, ANewSearchRunsWhenOldOnesHoldTheLastDescriptors) {
+    MakeFile("A.TXT");
+    MakeFile("B.TXT");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SearchRecord old[32] = {};
+        for (SearchRecord& record : old) {
+            FindFirst("*.*", 0, record);
+            if (LastDosError != 0)
+                _exit(1);
+        }
+        // The limit just above the highest descriptor in use, and every gap below it filled.
+        int highest = 0;
+        for (int fd = 0; fd < 1024; ++fd)
+            if (fcntl(fd, F_GETFD) != -1)
+                highest = fd;
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(highest + 1);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(2);
+        while (open("/", O_PATH) != -1) {
+        }
+        // No member of the fixture from here on: UBSan's check of an object's type needs a pipe,
+        // which would fail now.
+        SearchRecord record{};
+        FindFirst("*.*", 0, record);
+        if (LastDosError != 0)
+            _exit(3);
+        FindNextEntry(record);
+        if (LastDosError != 0)
+            _exit(3);
+        FindNextEntry(old[0]); // the least recently used: given up
+        if (LastDosError != 18)
+            _exit(4);
+        FindNextEntry(old[31]);
+        _exit(LastDosError == 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
 }
 
 TEST_F(Search, PositionsBeyond65535Entries) {

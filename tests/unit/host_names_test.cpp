@@ -12,15 +12,15 @@
 namespace {
 
 std::map<std::string, std::string> Named(std::vector<std::string> hostNames) {
-    std::vector<host::NamedEntry> entries;
+    host::NameListing listing;
     for (auto& name : hostNames)
-        entries.push_back({name, {}});
-    host::AssignDosNames(entries);
+        listing.Add(name.data(), name.size());
+    host::AssignDosNames(listing);
     std::map<std::string, std::string> shown;
-    for (auto& entry : entries) {
+    for (size_t index = 0; index < listing.Count(); ++index) {
         char text[13];
-        host::DosNameText(entry.dosName, text);
-        shown[entry.hostName] = text;
+        host::DosNameText(listing.Name(index), text);
+        shown[listing.HostName(index)] = text;
     }
     return shown;
 }
@@ -89,6 +89,59 @@ TEST(HostNames, ManyNamesOfOneStemStayDistinct) {
         distinct.insert(dosName);
     EXPECT_EQ(distinct.size(), names.size());
     EXPECT_EQ(shown["Lang bestand 0.tekst"], "LANGBE~1.TEK");
+}
+
+// The rule as written: every host name in byte order; first those that stand for themselves, the
+// first of equal capitals taking them; then each other name the first alias of its stem not taken.
+std::map<std::string, std::string> NamedByTheRule(std::vector<std::string> hostNames) {
+    std::sort(hostNames.begin(), hostNames.end());
+    std::set<std::string> taken;
+    std::map<std::string, std::string> shown;
+    for (const std::string& hostName : hostNames) {
+        host::DosName own;
+        char text[13];
+        if (host::StandsForItself(hostName.data(), hostName.size(), own) &&
+            taken.insert((host::DosNameText(own, text), text)).second)
+            shown[hostName] = text;
+    }
+    for (const std::string& hostName : hostNames) {
+        if (shown.count(hostName))
+            continue;
+        std::string cp437;
+        host::HostNameToCp437(hostName, cp437);
+        host::AliasStem stem =
+            host::FormAliasStem(reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
+        for (uint32_t number = 1;; ++number) {
+            char text[13];
+            host::DosNameText(host::FormAlias(stem, number), text);
+            if (taken.insert(text).second) {
+                shown[hostName] = text;
+                break;
+            }
+        }
+    }
+    return shown;
+}
+
+// Names drawn from a few parts, so that capitals, stems and tail numbers collide often: beyond nine
+// LANGEN~ and LANGE~ share their aliases, and host names take aliases' names.
+TEST(HostNames, ManyCollidingNamesAsTheRuleNamesThem) {
+    const char* const parts[] = {"lange", "LANGE", "n",  "N",   "aam", ".",
+                                 ".tek",  ".TEK",  "~1", "~12", "x",   " "};
+    uint32_t seed = 12345;
+    for (int round = 0; round < 50; ++round) {
+        std::set<std::string> names;
+        while (names.size() < 200) {
+            std::string name;
+            int pieces = 1 + static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 5;
+            for (int i = 0; i < pieces; ++i)
+                name += parts[((seed = seed * 1103515245 + 12345) >> 16) % std::size(parts)];
+            names.insert(name);
+        }
+        std::vector<std::string> hostNames(names.begin(), names.end());
+        std::reverse(hostNames.begin(), hostNames.end());
+        EXPECT_EQ(Named(hostNames), NamedByTheRule(hostNames)) << "round " << round;
+    }
 }
 
 } // namespace

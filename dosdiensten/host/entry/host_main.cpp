@@ -1,8 +1,10 @@
 // The process entry of a program on the Linux host.
 #include "dosdiensten/host/drives.h"
+#include "dosdiensten/host/trace.h"
 #include "dosdiensten/program.h"
 
 int main() {
+    host::trace::OpenFromEnvironment();
     host::OpenDriveRoots(); // before the program's first step: a host that cannot give them ends here
     StartRun();
 }
