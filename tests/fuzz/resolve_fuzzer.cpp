@@ -220,43 +220,45 @@ void CheckResolved(const std::string& dosPath) {
                what.c_str(), Printable(reachedPath).c_str(), Printable(followed).c_str());
 }
 
-// Each entry made in C:\NEW: found by its DOS name, and listed by a search under that name, once.
-// A blocked link is left out on both sides: the search's step still looks at an entry by its host
-// path, so it lists one whose target the host reaches.
+// Each entry made in C:\NEW: found by its DOS name, each way a name is looked up, and listed by a
+// search under that name, once; but a blocked link is listed by no search.
 void CheckEntriesFound(const std::string& newDirectory, size_t made) {
     const int fd = open(newDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     FUZZ_CHECK(fd >= 0, "C:\\NEW cannot be opened");
-    msdos::Result<std::vector<host::NamedEntry>> listed = host::ReadDirectoryNames(fd);
-    close(fd);
+    msdos::Result<host::NameListing> listed = host::ReadDirectoryNames(fd);
     FUZZ_CHECK(listed.Ok(), "C:\\NEW cannot be listed: %u", listed.error);
+    const host::NameListing& names = listed.value;
     std::multiset<std::string> expected = {".", ".."}; // a directory below the root has both
-    std::set<std::string> blocked;
-    for (const host::NamedEntry& entry : listed.value) {
+    for (size_t index = 0; index < names.Count(); ++index) {
+        const std::string hostName = names.HostName(index);
         char text[13];
-        const std::string dosName(text, host::DosNameText(entry.dosName, text));
+        const std::string dosName(text, host::DosNameText(names.Name(index), text));
+        for (host::LookupBy by :
+             {host::LookupBy::Cheapest, host::LookupBy::Spellings, host::LookupBy::Reading}) {
+            msdos::Result<std::string> found = host::FindHostEntry(fd, names.Name(index), by);
+            FUZZ_CHECK(found.Ok() && found.value == hostName, "%s, named %s, is looked up (%d) as %s",
+                       Printable(hostName).c_str(), Printable(dosName).c_str(), static_cast<int>(by),
+                       Printable(found.value).c_str());
+        }
         const std::string dosPath = "C:\\NEW\\" + dosName;
         msdos::Result<host::ResolvedPath> resolved = host::ResolvePath(dosPath.c_str());
-        FUZZ_CHECK(resolved.Ok() && resolved.value.exists && resolved.value.name == entry.hostName &&
-                       resolved.value.hostPath == host::JoinHostPath(newDirectory, entry.hostName),
-                   "%s, named %s, resolves to %s", Printable(entry.hostName).c_str(),
-                   Printable(dosName).c_str(), Printable(resolved.value.hostPath).c_str());
-        if (resolved.value.entry.kind == host::EntryKind::Blocked)
-            blocked.insert(dosName);
-        else
+        FUZZ_CHECK(resolved.Ok() && resolved.value.exists && resolved.value.name == hostName &&
+                       resolved.value.hostPath == host::JoinHostPath(newDirectory, hostName),
+                   "%s, named %s, resolves to %s", Printable(hostName).c_str(), Printable(dosName).c_str(),
+                   Printable(resolved.value.hostPath).c_str());
+        if (resolved.value.entry.kind != host::EntryKind::Blocked)
             expected.insert(dosName);
     }
-    FUZZ_CHECK(listed.value.size() == made, "%zu entries made, %zu listed", made, listed.value.size());
+    close(fd);
+    FUZZ_CHECK(names.Count() == made, "%zu entries made, %zu listed", made, names.Count());
     std::multiset<std::string> found;
     SearchRecord record{};
     for (FindFirst("C:\\NEW\\*.*", Hidden | SystemFile | Directory, record); LastDosError == 0;
-         FindNextEntry(record)) {
-        const std::string name(reinterpret_cast<const char*>(record.Name.characters), record.Name.length);
-        if (blocked.count(name) == 0)
-            found.insert(name);
-    }
+         FindNextEntry(record))
+        found.insert(std::string(reinterpret_cast<const char*>(record.Name.characters), record.Name.length));
     FUZZ_CHECK(LastDosError == 18, "the search ended with %u", LastDosError);
-    FUZZ_CHECK(found == expected, "the search lists %zu names, the listing %zu", found.size(),
-               expected.size());
+    FUZZ_CHECK(found == expected, "the search lists %zu names, the listing %zu that are no blocked link",
+               found.size(), expected.size());
 }
 
 std::vector<std::string> Lines(const uint8_t* data, size_t size) {
