@@ -13,8 +13,8 @@
 
 #include "dosdiensten/host/cp437.h"
 #include "dosdiensten/host/dos_error.h"
-#include "dosdiensten/host/host_fd.h"
 #include "dosdiensten/host/handles.h"
+#include "dosdiensten/host/host_fd.h"
 #include "dosdiensten/host/name_spellings.h"
 
 namespace host {
@@ -319,11 +319,19 @@ void AssignDosNames(NameListing& listing) {
 
     NextTailNumbers nextNumbers;
     uint8_t cp437[256];
+    // A name beyond 255 bytes, which a file system of UTF-16 names (NTFS, SMB) can give in UTF-8.
+    std::vector<uint8_t> longer;
     for (uint32_t index : aliased) {
         const char* hostName = listing.HostName(index);
+        const size_t length = strlen(hostName);
+        uint8_t* out = cp437;
+        if (length > sizeof cp437) {
+            longer.resize(length);
+            out = longer.data();
+        }
         size_t cp437Length;
-        ToCp437(hostName, strlen(hostName), cp437, cp437Length);
-        AliasStem stem = FormAliasStem(cp437, cp437Length);
+        ToCp437(hostName, length, out, cp437Length);
+        AliasStem stem = FormAliasStem(out, cp437Length);
         uint32_t& number = nextNumbers.Of(stem);
         for (;; ++number) {
             listing.SetName(index, FormAlias(stem, number));

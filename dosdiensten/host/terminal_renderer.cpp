@@ -22,6 +22,11 @@ size_t Digits(unsigned value) {
     return value < 10 ? 1 : value < 100 ? 2 : 3;
 }
 
+// The bytes of a cursor-forward by count columns.
+size_t JumpCost(unsigned count) {
+    return count == 1 ? 3 : 3 + Digits(count);
+}
+
 // A colour number of two digits after a separator.
 size_t PutColour(char* out, int colour) {
     const DecimalText digits = DecimalTextOf(colour);
@@ -53,26 +58,31 @@ TerminalRenderer::TerminalRenderer(uint8_t rows, uint8_t columns, int fd, const 
     : rows_(rows), columns_(columns), shown_(rows * columns, Shown{{' ', kDefaultAttribute}, false}),
       codeset_(codeset), output_(fd) {}
 
-size_t TerminalRenderer::ForwardCost(uint8_t from, uint8_t to) const {
-    if (from == to)
-        return 0;
-    const size_t jump = to - from == 1 ? 3 : 3 + Digits(to - from);
-    // The blanks themselves, where the terminal shows blanks in the colours in force.
-    if (static_cast<size_t>(to - from) >= jump || attribute_ < 0)
-        return jump;
+bool TerminalRenderer::ShowsBlanks(uint8_t from, uint8_t to) const {
+    if (attribute_ < 0)
+        return false;
     const Shown* shown = &shown_[row_ * columns_];
     for (uint8_t column = from; column < to; ++column) {
         if (!shown[column].known || shown[column].cell != Cell{' ', static_cast<uint8_t>(attribute_)})
-            return jump;
+            return false;
     }
-    return to - from;
+    return true;
+}
+
+size_t TerminalRenderer::ForwardCost(uint8_t from, uint8_t to) const {
+    if (from == to)
+        return 0;
+    const size_t jump = JumpCost(to - from);
+    return static_cast<size_t>(to - from) <= jump && ShowsBlanks(from, to) ? to - from : jump;
 }
 
 void TerminalRenderer::Forward(uint8_t to) {
     const uint8_t count = to - column_;
     if (count == 0)
         return;
-    if (ForwardCost(column_, to) == count) {
+    // The blanks themselves where the terminal shows blanks there, not merely where they cost the
+    // same as the jump.
+    if (count <= JumpCost(count) && ShowsBlanks(column_, to)) {
         for (uint8_t i = 0; i < count; ++i)
             output_.Put(' ');
     } else {

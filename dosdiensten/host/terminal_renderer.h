@@ -46,6 +46,8 @@ class TerminalRenderer final : public TerminalDisplay {
         bool known;
     };
     void MoveTo(uint8_t row, uint8_t column);
+    // The terminal's row of the cursor shows blanks in the colours in force over these columns.
+    bool ShowsBlanks(uint8_t from, uint8_t to) const;
     // From the cursor's column to `column` on its row: the cost in bytes, and the move.
     size_t ForwardCost(uint8_t from, uint8_t to) const;
     void Forward(uint8_t to);

@@ -65,16 +65,25 @@ void CheckFormedName(const std::string& piece) {
     }
 }
 
-std::vector<host::NamedEntry> Named(std::vector<std::string> hostNames) {
-    std::vector<host::NamedEntry> entries;
-    for (std::string& name : hostNames)
-        entries.push_back({std::move(name), {}});
-    host::AssignDosNames(entries);
+struct Entry {
+    std::string hostName;
+    DosName dosName;
+};
+
+// The directory's entries, named as a listing names them, in its order.
+std::vector<Entry> Named(const std::vector<std::string>& hostNames) {
+    host::NameListing listing;
+    for (const std::string& name : hostNames)
+        listing.Add(name.data(), name.size());
+    host::AssignDosNames(listing);
+    std::vector<Entry> entries;
+    for (size_t index = 0; index < listing.Count(); ++index)
+        entries.push_back({listing.HostName(index), listing.Name(index)});
     return entries;
 }
 
 void CheckListing(const std::vector<std::string>& hostNames) {
-    const std::vector<host::NamedEntry> entries = Named(hostNames);
+    const std::vector<Entry> entries = Named(hostNames);
     std::set<std::string> shortForms; // the 8.3 names that host names stand for themselves
     std::string cp437;
     for (const std::string& hostName : hostNames) {
@@ -84,7 +93,7 @@ void CheckListing(const std::vector<std::string>& hostNames) {
             shortForms.insert(Text(name));
     }
     std::set<std::string> given;
-    for (const host::NamedEntry& entry : entries) {
+    for (const Entry& entry : entries) {
         const std::string text = Text(entry.dosName);
         FUZZ_CHECK(given.insert(text).second, "two entries are named %s", Printable(text).c_str());
         DosName again;
@@ -98,11 +107,10 @@ void CheckListing(const std::vector<std::string>& hostNames) {
 
     // The names do not depend on the order in which the directory lists its entries.
     std::vector<std::string> reversed(hostNames.rbegin(), hostNames.rend());
-    std::vector<host::NamedEntry> again = Named(reversed);
-    for (const host::NamedEntry& entry : entries) {
-        auto same = std::find_if(again.begin(), again.end(), [&](const host::NamedEntry& other) {
-            return other.hostName == entry.hostName;
-        });
+    std::vector<Entry> again = Named(reversed);
+    for (const Entry& entry : entries) {
+        auto same = std::find_if(again.begin(), again.end(),
+                                 [&](const Entry& other) { return other.hostName == entry.hostName; });
         FUZZ_CHECK(same != again.end() && same->dosName == entry.dosName, "%s is named %s, in reverse %s",
                    Printable(entry.hostName).c_str(), Fields(entry.dosName).c_str(),
                    same == again.end() ? "none" : Fields(same->dosName).c_str());

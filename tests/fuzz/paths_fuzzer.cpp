@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/dos_path.h"
+#include "dosdiensten/files_directories.h"
 #include "dosdiensten/path_expand.h"
 #include "dosdiensten/paths.h"
 #include "fuzz_check.h"
@@ -22,17 +22,16 @@ const char* const kDirectories[] = {"", "TEST", "TEST\\SUB", "A\\B\\C\\D\\E",
 uint8_t currentDrive;
 const char* currentDirectory;
 
-uint8_t CurrentDrive() {
-    return currentDrive;
-}
-
-msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[64]) {
-    // Drives A: to D: exist, the current one in the chosen directory, the others at their root.
-    if (drive == 0 || drive > 4)
-        return {15};
-    strcpy(directory, drive == currentDrive + 1 ? currentDirectory : "");
-    return {0};
-}
+// Drives A: to D: exist, the current one in the chosen directory, the others at their root.
+struct Queries {
+    uint8_t CurrentDrive() { return currentDrive; }
+    msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[64]) {
+        if (drive == 0 || drive > 4)
+            return {15};
+        strcpy(directory, drive == currentDrive + 1 ? currentDirectory : "");
+        return {0};
+    }
+};
 
 std::string Text(TextView text) {
     return std::string(reinterpret_cast<const char*>(text.characters), text.length);
@@ -43,7 +42,8 @@ TextView View(const std::string& text) {
 }
 
 std::string Expand(const std::string& path) {
-    return Text(ExpandPath(View(path), PathQueries{CurrentDrive, CurrentDirectory}));
+    Queries queries;
+    return Text(ExpandPath(View(path), queries));
 }
 
 bool HasDotComponent(const std::string& path) {

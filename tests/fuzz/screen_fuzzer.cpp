@@ -1,11 +1,14 @@
-// The screen grid and the terminal renderer: the input is the screen's shape and then steps on the
-// grid (characters through the cursor rules, cells, the cursor, scrolls, clears, beeps, updates).
-// After each update the renderer's output is looked at byte by byte, fed to a terminal emulator
-// (libvterm) whose screen must then show the grid: every cell, its colours, the cursor, and the
-// rows scrolled off in order.
+// The screen grid and the terminal renderers: the input is the screen's shape and the terminal's
+// codeset, then steps on the grid (characters through the console's cursor rules, cells, the cursor,
+// scrolls, clears, beeps, frames). After each frame the renderer's output is looked at byte by byte
+// and fed to a terminal emulator (libvterm, in UTF-8 or 8-bit mode as the codeset is) whose screen
+// must then show the grid: every cell, its colours, the cursor, and the rows scrolled off in order.
+// The same steps go to the plain renderer of TERM=dumb, whose output is looked at byte by byte.
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <string>
@@ -13,17 +16,24 @@
 
 #include "dosdiensten/host/cp437.h"
 #include "dosdiensten/host/screen_grid.h"
+#include "dosdiensten/host/terminal_codeset.h"
+#include "dosdiensten/host/terminal_plain.h"
 #include "dosdiensten/host/terminal_renderer.h"
+#include "dosdiensten/screen_output.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"
 
 namespace {
 
-// The codesets the renderer writes in. EightBit is checked once the renderer takes the locale's
-// codeset: add it here and give the renderer the codeset (the emulator then runs without UTF-8,
-// and the glyph of a cell is its character in that codeset).
-enum class Codeset { Utf8, EightBit };
-constexpr Codeset kCodesets[] = {Codeset::Utf8};
+// The codesets the renderers write in: UTF-8, and 8-bit ones through iconv, whose bytes 80h-9Fh are
+// printable (CP1252) or box-drawing glyphs (KOI8-R) and must still never reach an 8-bit terminal.
+const host::TerminalCodeset& CodesetNumber(uint8_t number) {
+    static const host::TerminalCodeset codesets[] = {
+        host::TerminalCodeset(), host::TerminalCodeset::Named("ISO-8859-1"),
+        host::TerminalCodeset::Named("CP1252"), host::TerminalCodeset::Named("KOI8-R"),
+        host::TerminalCodeset::Named("ANSI_X3.4-1968")};
+    return codesets[number % (sizeof codesets / sizeof codesets[0])];
+}
 
 constexpr uint8_t kEscape = 0x1B;
 
@@ -32,20 +42,20 @@ std::string Near(const std::string& output, size_t at) {
     return Printable(output.data() + at, output.size() - at < 12 ? output.size() - at : 12);
 }
 
-// Only the renderer's own sequences (CSI with digits and ";" ending in H, J or m) and CR, LF and BEL
-// are control bytes; the text between them is well-formed UTF-8 with no C1 control (U+0080-U+009F),
-// or in an 8-bit codeset no byte 80h-9Fh at all.
-void CheckBytes(const std::string& output, Codeset codeset) {
+// Only the renderer's own sequences (CSI with digits and ";" ending in H, J, m or C; none from the
+// plain renderer) and CR, LF and BEL are control bytes; the text between them is well-formed UTF-8
+// with no C1 control (U+0080-U+009F), or in an 8-bit codeset no byte 80h-9Fh at all.
+void CheckBytes(const std::string& output, bool utf8, bool sequences) {
     for (size_t i = 0; i < output.size();) {
         const uint8_t byte = static_cast<uint8_t>(output[i]);
-        if (byte == kEscape) {
+        if (byte == kEscape && sequences) {
             FUZZ_CHECK(i + 1 < output.size() && output[i + 1] == '[', "an escape of no CSI at %s",
                        Near(output, i).c_str());
             size_t end = i + 2;
             while (end < output.size() && ((output[end] >= '0' && output[end] <= '9') || output[end] == ';'))
                 ++end;
-            FUZZ_CHECK(end < output.size() &&
-                           (output[end] == 'H' || output[end] == 'J' || output[end] == 'm'),
+            FUZZ_CHECK(end < output.size() && (output[end] == 'H' || output[end] == 'J' ||
+                                               output[end] == 'm' || output[end] == 'C'),
                        "a sequence not the renderer's at %s", Near(output, i).c_str());
             i = end + 1;
             continue;
@@ -56,7 +66,7 @@ void CheckBytes(const std::string& output, Codeset codeset) {
             ++i;
             continue;
         }
-        if (codeset == Codeset::EightBit) {
+        if (!utf8) {
             FUZZ_CHECK(byte < 0x80 || byte > 0x9F, "the byte %02X at %s", byte, Near(output, i).c_str());
             ++i;
             continue;
@@ -88,11 +98,29 @@ int TerminalColour(int pc) {
     return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
 }
 
+// libvterm's 8-bit mode knows no upper half of a character set: it shows a byte from A0h up as its
+// lower seven bits, and drops FFh as it drops DEL, where a real terminal shows a character. The
+// emulator gets FEh for it.
+constexpr uint8_t kDropped = 0xFF, kInstead = 0xFE;
+
+// What the emulator shows for the glyph of a code: its character in UTF-8; in 8-bit mode the
+// glyph's one byte as libvterm shows it.
+uint32_t Shown(const host::TerminalCodeset& codeset, uint8_t code) {
+    if (codeset.Utf8())
+        return host::Cp437Glyph(code);
+    const host::GlyphBytes& glyph = codeset.Glyph(code);
+    FUZZ_CHECK(glyph.length == 1, "the code %02X goes out as %s in an 8-bit codeset", code,
+               Printable(glyph.bytes, glyph.length).c_str());
+    const uint8_t byte = static_cast<uint8_t>(glyph.bytes[0]);
+    return (byte == kDropped ? kInstead : byte) & 0x7F;
+}
+
 class Emulator {
   public:
-    Emulator(int rows, int columns) : rows_(rows), columns_(columns) {
+    Emulator(int rows, int columns, const host::TerminalCodeset& codeset)
+        : rows_(rows), columns_(columns), codeset_(codeset) {
         vterm_ = vterm_new(rows, columns);
-        vterm_set_utf8(vterm_, 1);
+        vterm_set_utf8(vterm_, codeset.Utf8() ? 1 : 0);
         screen_ = vterm_obtain_screen(vterm_);
         callbacks_.sb_pushline = PushLine;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -100,7 +128,11 @@ class Emulator {
     }
     ~Emulator() { vterm_free(vterm_); }
 
-    void Feed(const std::string& bytes) {
+    void Feed(std::string bytes) {
+        if (!codeset_.Utf8())
+            for (char& byte : bytes)
+                if (static_cast<uint8_t>(byte) == kDropped)
+                    byte = static_cast<char>(kInstead);
         if (!bytes.empty())
             vterm_input_write(vterm_, bytes.data(), bytes.size());
     }
@@ -126,7 +158,7 @@ class Emulator {
                    scrolledOff_.size(), left.size());
         for (size_t i = 0; i < left.size(); ++i)
             for (int column = 0; column < columns_; ++column)
-                FUZZ_CHECK(Glyph(scrolledOff_[i][column]) == host::Cp437Glyph(left[i][column].character),
+                FUZZ_CHECK(Glyph(scrolledOff_[i][column]) == Shown(codeset_, left[i][column].character),
                            "scrolled-off row %zu, column %d: U+%04X for %02X", i, column,
                            Glyph(scrolledOff_[i][column]), left[i][column].character);
     }
@@ -136,8 +168,8 @@ class Emulator {
         return cell.chars[0] == 0 || cell.chars[0] == static_cast<uint32_t>(-1) ? ' ' : cell.chars[0];
     }
 
-    static void CheckCell(const VTermScreenCell& cell, host::Cell expected, int row, int column) {
-        FUZZ_CHECK(Glyph(cell) == host::Cp437Glyph(expected.character) && cell.chars[1] == 0 &&
+    void CheckCell(const VTermScreenCell& cell, host::Cell expected, int row, int column) const {
+        FUZZ_CHECK(Glyph(cell) == Shown(codeset_, expected.character) && cell.chars[1] == 0 &&
                        cell.width == 1,
                    "%d,%d shows U+%04X, the grid holds %02X", row, column, Glyph(cell), expected.character);
         const uint8_t attribute = expected.attribute;
@@ -161,6 +193,7 @@ class Emulator {
     }
 
     int rows_, columns_;
+    const host::TerminalCodeset& codeset_;
     VTerm* vterm_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
@@ -179,6 +212,119 @@ class Input {
     size_t at_ = 0;
 };
 
+// The renderers' descriptor: a file in memory, which never blocks a write as a full pipe would.
+class TerminalBytes {
+  public:
+    TerminalBytes() : fd_(memfd_create("terminal", MFD_CLOEXEC)) {
+        FUZZ_CHECK(fd_ >= 0, "no memory file for the terminal's bytes");
+    }
+    int Fd() const { return fd_; }
+    // What has been written since the last take.
+    std::string Take() {
+        const off_t end = lseek(fd_, 0, SEEK_CUR);
+        std::string bytes(static_cast<size_t>(end), '\0');
+        FUZZ_CHECK(pread(fd_, bytes.data(), bytes.size(), 0) == end, "the terminal's bytes cannot be read");
+        FUZZ_CHECK(ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0, "the terminal's bytes stay");
+        return bytes;
+    }
+
+  private:
+    int fd_;
+};
+
+// The steps on a grid as the console takes them, with a display that mirrors it; `show` looks at
+// what the display wrote after each frame, `scrolling` at the grid before each scroll.
+template <class Show, class Scrolling>
+void Play(Input input, host::ScreenGrid& grid, host::TerminalDisplay& display, Show show,
+          Scrolling scrolling) {
+    // As the console's teletype does: a scroll goes to the display before the grid moves, a bell
+    // after the pending frame.
+    struct Screen {
+        host::ScreenGrid& grid;
+        host::TerminalDisplay& display;
+        Scrolling& scrolling;
+        pc::CellPosition ReadCursor() { return grid.Cursor(); }
+        void SetCursor(pc::CellPosition position) { grid.SetCursor(position); }
+        void PutCells(pc::CellPosition at, const uint8_t* characters, uint8_t count, uint8_t attribute) {
+            grid.PutCells(at, characters, count, attribute);
+        }
+        void ScrollUp(uint8_t attribute) {
+            scrolling();
+            display.ScrollUp(grid);
+            grid.ScrollUp(attribute);
+        }
+        void Beep() {
+            display.Update(grid);
+            display.Beep();
+        }
+        void Present() {}
+    } screen{grid, display, scrolling};
+    const pc::ScreenShape shape = grid.Shape();
+
+    while (input.More()) {
+        const uint8_t step = input.Next();
+        switch (step % 8) {
+        case 0:
+        case 1: { // the most common step: characters through the cursor rules, in one run or one by one
+            const uint8_t attribute = input.Next();
+            uint8_t characters[8];
+            uint8_t count = 0;
+            while (count < 1 + step / 8 % 8 && input.More())
+                characters[count++] = input.Next();
+            if (step & 0x40) {
+                for (uint8_t i = 0; i < count; ++i)
+                    ShowCharacters(screen, shape, &characters[i], 1, attribute);
+            } else {
+                ShowCharacters(screen, shape, characters, count, attribute);
+            }
+            break;
+        }
+        case 2: {
+            const uint8_t row = input.Next(), column = input.Next(), attribute = input.Next();
+            uint8_t characters[32];
+            uint8_t count = 0;
+            while (count < step / 8 && input.More())
+                characters[count++] = input.Next();
+            grid.PutCells({static_cast<uint8_t>(row % (shape.rows + 1)),
+                           static_cast<uint8_t>(column % (shape.columns + 1))},
+                          characters, count, attribute);
+            break;
+        }
+        case 3: {
+            const uint8_t row = input.Next(), column = input.Next();
+            grid.SetCursor({row, column});
+            break;
+        }
+        case 4:
+            screen.ScrollUp(input.Next());
+            break;
+        case 5: {
+            const uint8_t attribute = input.Next();
+            grid.Fill(attribute);
+            display.Clear(attribute);
+            break;
+        }
+        case 6:
+            if (step & 8)
+                display.Beep();
+            if (step & 16)
+                display.BeforeKeyWait(grid);
+            else
+                display.Update(grid);
+            show();
+            break;
+        case 7: // someone else wrote on the terminal: everything is sent anew
+            display.Forget();
+            grid.MarkAllChanged();
+            display.Update(grid);
+            show();
+            break;
+        }
+    }
+    display.Finish(grid);
+    show();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -188,80 +334,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // At least two columns: libvterm keeps a pending wrap across a carriage return that leaves the
     // cursor where it is, which on a screen of one column is every one.
     const uint8_t columns = shapeByte >= 0xF0 ? 80 + shapeByte % 16 * 11 : 2 + shapeByte % 40;
-    const Codeset codeset = kCodesets[input.Next() % (sizeof kCodesets / sizeof kCodesets[0])];
+    const host::TerminalCodeset& codeset = CodesetNumber(input.Next());
+    static TerminalBytes bytes;
 
-    host::ScreenGrid grid(rows, columns);
-    host::TerminalRenderer renderer(rows, columns);
-    Emulator terminal(rows, columns);
-    std::vector<std::vector<host::Cell>> left; // the grid's rows that scrolled off, in order
-    // As the console does: the grid's changes and the terminal's own scroll before each grid scroll.
-    grid.OnScroll([&] {
-        std::vector<host::Cell> top;
-        for (uint8_t column = 0; column < columns; ++column)
-            top.push_back(grid.At(0, column));
-        left.push_back(top);
-        renderer.SendChanges(grid);
-        renderer.ScrollUp();
-    });
-    auto show = [&] {
-        std::string output;
-        output.swap(renderer.Output());
-        CheckBytes(output, codeset);
-        terminal.Feed(output);
-        terminal.CheckShows(grid, left);
-    };
-
-    while (input.More()) {
-        const uint8_t step = input.Next();
-        switch (step % 8) {
-        case 0:
-        case 1: { // the most common step: characters through the cursor rules
-            const uint8_t attribute = input.Next();
-            for (unsigned count = 1 + step / 8 % 8; count > 0 && input.More(); --count)
-                grid.Teletype(input.Next(), attribute);
-            break;
-        }
-        case 2: {
-            const uint8_t row = input.Next(), column = input.Next(), attribute = input.Next();
-            uint8_t characters[32];
-            uint8_t count = 0;
-            while (count < step / 8 && input.More())
-                characters[count++] = input.Next();
-            grid.PutCells(
-                {static_cast<uint8_t>(row % (rows + 1)), static_cast<uint8_t>(column % (columns + 1))},
-                characters, count, attribute);
-            break;
-        }
-        case 3: {
-            const uint8_t row = input.Next(), column = input.Next();
-            grid.SetCursor({row, column});
-            break;
-        }
-        case 4:
-            grid.ScrollUp(input.Next());
-            break;
-        case 5: {
-            const uint8_t attribute = input.Next();
-            grid.Fill(attribute);
-            renderer.Clear(attribute);
-            break;
-        }
-        case 6:
-            if (step & 8)
-                renderer.Beep();
-            renderer.Update(grid);
-            show();
-            break;
-        case 7: // someone else wrote on the terminal: everything is sent anew
-            renderer.Forget();
-            grid.MarkAllChanged();
-            renderer.Update(grid);
-            show();
-            break;
-        }
+    {
+        host::ScreenGrid grid(rows, columns);
+        host::TerminalRenderer renderer(rows, columns, bytes.Fd(), codeset);
+        Emulator terminal(rows, columns, codeset);
+        std::vector<std::vector<host::Cell>> left; // the grid's rows that scrolled off, in order
+        Play(
+            input, grid, renderer,
+            [&] {
+                renderer.Flush();
+                const std::string output = bytes.Take();
+                CheckBytes(output, codeset.Utf8(), true);
+                terminal.Feed(output);
+                terminal.CheckShows(grid, left);
+            },
+            [&] { left.emplace_back(grid.Row(0), grid.Row(0) + columns); });
     }
-    renderer.Update(grid);
-    renderer.Finish();
-    show();
+    {
+        host::ScreenGrid grid(rows, columns);
+        host::PlainRenderer plain(rows, columns, bytes.Fd(), codeset);
+        Play(
+            input, grid, plain,
+            [&] {
+                plain.Flush();
+                CheckBytes(bytes.Take(), codeset.Utf8(), false);
+            },
+            [] {});
+    }
     return 0;
 }

@@ -79,6 +79,17 @@ TEST(HostNames, CodePage437AndNamesWithoutIt) {
     EXPECT_EQ(host::Cp437ToHostName(reinterpret_cast<const uint8_t*>("CAF\x90"), 4), "CAF\xC3\x89");
 }
 
+// A name of 255 UTF-16 units, as NTFS or SMB keep them, is longer than 255 bytes in UTF-8.
+TEST(HostNames, ANameBeyond255BytesGetsAnAliasWithItsExtension) {
+    std::string euros;
+    for (int i = 0; i < 200; ++i)
+        euros += "\xE2\x82\xAC";
+    const std::string longName = "bestand" + std::string(600, 'a') + ".tekst";
+    auto shown = Named({euros + ".txt", longName});
+    EXPECT_EQ(shown[euros + ".txt"], "______~1.TXT");
+    EXPECT_EQ(shown[longName], "BESTAN~1.TEK");
+}
+
 TEST(HostNames, ManyNamesOfOneStemStayDistinct) {
     std::vector<std::string> names;
     for (int i = 0; i < 20000; ++i)

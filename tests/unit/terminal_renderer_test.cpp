@@ -97,6 +97,7 @@ TEST(RenderingSkips, TakeTheShortestWayOverWhatTheTerminalShows) {
         {"FourBlanksAsLongAsAJump", {""}, {"x    y"}, "x    y"},
         {"FiveBlanksJumped", {""}, {"x     y"}, "x\x1b[5Cy"},
         {"CharactersJumped", {"abc"}, {"abcX"}, "\x1b[3CX"},
+        {"FourCharactersJumped", {"abcd"}, {"abcdX"}, "\x1b[4CX"}, // the jump costs four bytes too
         {"NextRowByALineEnd", {""}, {"", "  z"}, "\r\n  z"},
         {"FartherRowByAPosition", {""}, {"", "", "    z"}, "\x1b[3;5Hz"},
     };
