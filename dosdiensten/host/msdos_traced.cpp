@@ -270,7 +270,7 @@ DriveFigures GetDriveFigures(uint8_t drive) {
         result.Text(" x ").Decimal(figures.bytesPerSector).Text(", ").Decimal(figures.freeClusters);
         result.Text(" free");
     }
-    PutHost(side, "statvfs", figures.sectorsPerCluster != kInvalidDriveSectors);
+    PutHost(side, "fstatvfs", figures.sectorsPerCluster != kInvalidDriveSectors);
     trace::End();
     return figures;
 }
@@ -283,7 +283,7 @@ Status MakeDirectory(const char* path) {
     PassName(trace::Passed(), path);
     const Status made = untraced::MakeDirectory(path);
     PutStatus(made);
-    PutHost(side, "mkdir", made.Ok());
+    PutHost(side, "mkdirat", made.Ok());
     NoteCritical(made.error);
     trace::End();
     return made;
@@ -300,7 +300,7 @@ Status RemoveDirectory(const char* path) {
     if (removed.error == kIsCurrentDirectory)
         trace::Host().Text(side.resolved.value.hostPath.c_str()).Text(" (the current directory of a drive)");
     else
-        PutHost(side, "rmdir", removed.Ok());
+        PutHost(side, "unlinkat AT_REMOVEDIR", removed.Ok());
     NoteCritical(removed.error);
     trace::End();
     return removed;
@@ -345,7 +345,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
         trace::Result().Text("handle ").Decimal(created.value);
     else
         PutError(trace::Result(), created.error);
-    PutHost(side, "open", created.Ok());
+    PutHost(side, "openat", created.Ok());
     if (created.Ok()) {
         trace::Host().Text(side.resolved.value.exists ? " (there: cut to 0 bytes), " : " (new), ");
         PutDescriptor(trace::Host(), created.value);
@@ -370,7 +370,7 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     if (opened.error == kInvalidAccessCode) {
         trace::Host().Text("(no such access code)");
     } else {
-        PutHost(side, "open", opened.Ok());
+        PutHost(side, "openat", opened.Ok());
         if (opened.Ok()) {
             static const char* const modes[3] = {" to read, ", " to write, ", " to read and write, "};
             trace::Host().Text(modes[(access & 7) < 3 ? access & 7 : 0]);
@@ -434,7 +434,7 @@ Status DeleteFile(const char* name) {
     PassName(trace::Passed(), name);
     const Status erased = untraced::DeleteFile(name);
     PutStatus(erased);
-    PutHost(side, "unlink", erased.Ok());
+    PutHost(side, "unlinkat", erased.Ok());
     NoteCritical(erased.error);
     trace::End();
     return erased;
@@ -511,7 +511,12 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     PutAttributes(trace::Passed().Text(", mask "), attributes, 4);
     const Status found = untraced::FindFirst(pattern, attributes);
     PutSearchResult(found);
-    if (walked.Ok())
+    host::DosName name;
+    if (walked.Ok() && host::FormDosName(walked.value.last, walked.value.lastLength, true, name) &&
+        !host::HasWildcards(name))
+        // One name: its spellings tried where they are few, else the directory read once.
+        trace::Host().Text("fstatat or readdir ").Text(walked.value.HostDirectory().c_str());
+    else if (walked.Ok())
         trace::Host().Text("readdir ").Text(walked.value.HostDirectory().c_str());
     else
         trace::Host().Text("(").Text(Unresolved(walked.error)).Text(")");
@@ -553,7 +558,7 @@ Status RenameFile(const char* from, const char* to) {
     PutStatus(renamed);
     TraceLine& host = trace::Host();
     if (!source.resolved.Ok() || !source.resolved.value.exists || !target.resolved.Ok()) {
-        PutHost(source.resolved.Ok() && source.resolved.value.exists ? target : source, "rename", false);
+        PutHost(source.resolved.Ok() && source.resolved.value.exists ? target : source, "renameat2", false);
     } else {
         const char* fromPath = source.resolved.value.hostPath.c_str();
         const char* toPath = target.resolved.value.hostPath.c_str();
@@ -562,7 +567,7 @@ Status RenameFile(const char* from, const char* to) {
         const bool sameDirectory = fromSlash - fromPath == toSlash - toPath &&
                                    strncmp(fromPath, toPath, static_cast<size_t>(fromSlash - fromPath)) == 0;
         if (renamed.Ok() || trace::HostError() != 0) {
-            host.Text("rename ").Text(fromPath).Text(" to ").Text(sameDirectory ? toSlash + 1 : toPath);
+            host.Text("renameat2 ").Text(fromPath).Text(" to ").Text(sameDirectory ? toSlash + 1 : toPath);
             if (trace::HostError() != 0)
                 host.Text(": ").Text(strerrorname_np(trace::HostError()));
         } else {

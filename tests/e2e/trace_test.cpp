@@ -117,12 +117,12 @@ std::vector<Line> WholeRun() {
     return Joined({
         {ScreenLine("cleared", 1)},
         // 2, 3: the drive's figures, each before its row.
-        {{"36h", "GetDriveFigures", "drive 3 = C:", "{N} clusters of {N} x 512, {N} free", "statvfs {DRIVE}"},
+        {{"36h", "GetDriveFigures", "drive 3 = C:", "{N} clusters of {N} x 512, {N} free", "fstatvfs {DRIVE}"},
          ScreenLine("{N} characters on row 1", 2),
-         {"36h", "GetDriveFigures", "drive 3 = C:", "{N} clusters of {N} x 512, {N} free", "statvfs {DRIVE}"},
+         {"36h", "GetDriveFigures", "drive 3 = C:", "{N} clusters of {N} x 512, {N} free", "fstatvfs {DRIVE}"},
          ScreenLine("{N} characters on row 2", 3)},
         // 5: the directory made.
-        {{"39h", "MakeDirectory", R"("C:\Test ")", "ok", "mkdir {DRIVE}/TEST"},
+        {{"39h", "MakeDirectory", R"("C:\Test ")", "ok", "mkdirat {DRIVE}/TEST"},
          ScreenLine("36 characters on row 3", 4)},
         // 7: C: selected, then entered.
         {{"0Eh", "SelectDrive", "drive 2 = C:", "current drive C:"},
@@ -130,7 +130,7 @@ std::vector<Line> WholeRun() {
          {"3Bh", "ChangeDirectory", R"("C:\Test ")", "ok", "none: C: is now at {DRIVE}/TEST"}},
         // 8, 9: the file created, written, closed.
         {{"3Ch", "CreateFile", dataFile + ", attributes 0000h", "handle 5",
-          "open {DRIVE}/TEST/BESTAND.DAT (new), fd {N}"},
+          "openat {DRIVE}/TEST/BESTAND.DAT (new), fd {N}"},
          {"40h", "WriteHandle", "handle 5, 33 bytes", "33 bytes written", "write fd {N}"},
          {"3Eh", "CloseHandle", "handle 5", "ok", "close fd {N}"},
          ScreenLine("27 characters on row 4", 5)},
@@ -138,9 +138,9 @@ std::vector<Line> WholeRun() {
         Listing("0000h", {"BESTAND.DAT  20h  33 bytes  {TIME}"}, 5),
         // 11, 12: opened again and renamed while open.
         {{"3Dh", "OpenFile", dataFile + ", access 02h", "handle 5",
-          "open {DRIVE}/TEST/BESTAND.DAT to read and write, fd {N}"},
+          "openat {DRIVE}/TEST/BESTAND.DAT to read and write, fd {N}"},
          {"56h", "RenameFile", R"("BESTAND.DAT" to "BESTAND.TXT" in C:\TEST)", "ok",
-          "rename {DRIVE}/TEST/BESTAND.DAT to BESTAND.TXT"},
+          "renameat2 {DRIVE}/TEST/BESTAND.DAT to BESTAND.TXT"},
          ScreenLine("35 characters on row 8", 9)},
         // 13
         Listing("0000h", {"BESTAND.TXT  20h  33 bytes  {TIME}"}, 9),
@@ -163,11 +163,11 @@ std::vector<Line> WholeRun() {
           R"(getxattr {DRIVE}/TEST/BESTAND.TXT user.DOSATTRIB "0x2")"},
          ScreenLine("24 characters on row 22", 23)},
         // 21, 22: erased while open.
-        {{"41h", "DeleteFile", textFile, "ok", "unlink {DRIVE}/TEST/BESTAND.TXT"}},
+        {{"41h", "DeleteFile", textFile, "ok", "unlinkat {DRIVE}/TEST/BESTAND.TXT"}},
         Listing("0000h", {}, 23),
         // 23: out of the directory and removed.
         {{"3Bh", "ChangeDirectory", R"(".." in C:\TEST)", "ok", "none: C: is now at {DRIVE}"},
-         {"3Ah", "RemoveDirectory", R"("C:\Test ")", "ok", "rmdir {DRIVE}/TEST"}},
+         {"3Ah", "RemoveDirectory", R"("C:\Test ")", "ok", "unlinkat AT_REMOVEDIR {DRIVE}/TEST"}},
         // 24, 25: Enter echoed at the bottom row, which scrolls; the end.
         {ScreenLine("0 characters, scrolled 1", 25),
          {"4Ch", "Terminate", "return code 0", "the run ends normally", "_exit(0)"}},
@@ -243,7 +243,7 @@ TEST(Trace, ShowsCtrlBreakAtTheWaitAndTheEndWith255) {
     ASSERT_TRUE(session.ExitedWith(255));
     EXPECT_TRUE(
         Matches(Tail(TraceLines(run.trace), 4),
-                {{"3Ah", "RemoveDirectory", R"("C:\Test ")", "ok", "rmdir {DRIVE}/TEST"},
+                {{"3Ah", "RemoveDirectory", R"("C:\Test ")", "ok", "unlinkat AT_REMOVEDIR {DRIVE}/TEST"},
                  {"Ctrl-Break", "SIGINT, the terminal's interrupt key"},
                  ScreenLine("2 characters on row 24, scrolled 1", 25),
                  {"4Ch", "Terminate", "return code 255", "the run ends after Ctrl-Break", "_exit(255)"}},
