@@ -48,15 +48,7 @@ void BothBuilds::Prepare(const std::vector<Entry>& entries) {
 void BothBuilds::PutOnHost(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
         const std::string path = HostPath(host_.path(), entry.path);
-        if (entry.directory)
-            testfiles::MakeDirectory(path);
-        else
-            testfiles::WriteFile(path, entry.content);
-        if (entry.year)
-            testfiles::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour,
-                                                entry.minute, entry.second);
-        if (entry.attributes)
-            testfiles::SetDosAttributes(path, entry.attributes | (entry.directory ? 0x10u : 0x20u));
+        MakeOnHost(path, entry, entry.attributes ? entry.attributes | (entry.directory ? 0x10u : 0x20u) : 0u);
     }
 }
 

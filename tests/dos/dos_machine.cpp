@@ -18,6 +18,17 @@
 
 namespace dostest {
 
+bool MakeOnHost(const std::string& path, const Entry& entry, unsigned attributes) {
+    if (entry.directory)
+        testfiles::MakeDirectory(path);
+    else
+        testfiles::WriteFile(path, entry.content);
+    if (entry.year)
+        testfiles::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour,
+                                            entry.minute, entry.second);
+    return attributes == 0 || testfiles::SetDosAttributes(path, attributes);
+}
+
 namespace {
 
 constexpr uint32_t partitionStart = 63; // as tools/fat-image makes the image
@@ -176,14 +187,7 @@ void DosMachine::Put(const std::vector<Entry>& entries) {
         std::string path = staged + "/";
         for (char c : entry.path)
             path += c == '\\' ? '/' : c;
-        if (entry.directory)
-            testfiles::MakeDirectory(path);
-        else
-            testfiles::WriteFile(path, entry.content);
-        if (entry.year)
-            testfiles::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour,
-                                                entry.minute, entry.second);
-        if (entry.attributes && !testfiles::SetDosAttributes(path, entry.attributes))
+        if (!MakeOnHost(path, entry, entry.attributes))
             throw std::runtime_error("no user.DOSATTRIB for " + entry.path + " in " + staged);
         names += " " + Quote(path.substr(staged.size() + 1));
     }

@@ -23,6 +23,11 @@ struct Entry {
     unsigned attributes = 0;                                            // ReadOnly, Hidden, SystemFile
 };
 
+// One entry made at this host path: a directory, or a file with its content; its time where it has
+// one; this attribute word in user.DOSATTRIB where it is not 0. False where the attribute cannot be
+// kept.
+bool MakeOnHost(const std::string& path, const Entry& entry, unsigned attributes);
+
 // The entries a scenario is made of: a directory; a file with its content, changed now; a file of a
 // size, changed at a given local time.
 inline Entry DirectoryEntry(const std::string& path) {

@@ -149,15 +149,7 @@ const std::vector<dostest::Entry>& ListedFiles() {
 void PutOnHost(const std::string& root, const std::vector<dostest::Entry>& entries) {
     for (const dostest::Entry& entry : entries) {
         const std::string path = root + "/" + entry.path;
-        if (entry.directory)
-            testfiles::MakeDirectory(path);
-        else
-            testfiles::WriteFile(path, entry.content);
-        if (entry.year)
-            testfiles::SetLocalModificationTime(path, entry.year, entry.month, entry.day, entry.hour,
-                                                entry.minute, entry.second);
-        if (entry.attributes)
-            testfiles::SetDosAttributes(path, entry.attributes | 0x20u);
+        dostest::MakeOnHost(path, entry, entry.attributes ? entry.attributes | 0x20u : 0u);
     }
 }
 
