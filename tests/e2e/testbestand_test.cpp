@@ -20,6 +20,15 @@ void ExpectOnlyRowsFrom(const TerminalSession& session, int firstEmptyRow) {
         EXPECT_EQ(rows[row], "") << "row " << row;
 }
 
+// The run stopped with 5: its message on the top row, nothing below it.
+void ExpectStopWith5OnTheTopRow(const TerminalSession& session) {
+    EXPECT_TRUE(session.ExitedWith(5));
+    std::optional<StopMessage> stop = ParseStopMessage(session.Row(0));
+    ASSERT_TRUE(stop) << "no stop message on the top row";
+    EXPECT_EQ(stop->error, 5);
+    ExpectOnlyRowsFrom(session, 1);
+}
+
 } // namespace
 
 // Standard input from /dev/null: the wait for Enter still reads the terminal.
@@ -131,12 +140,8 @@ TEST_P(TestbestandReadOnly, StopsWithError5BeforeItsLineAndLeavesTheFile) {
 
     TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
     ASSERT_TRUE(session.WaitForExit());
-    EXPECT_TRUE(session.ExitedWith(5));
+    ExpectStopWith5OnTheTopRow(session);
     EXPECT_EQ(session.Row(0).rfind("Runtime error 005 at ", 0), 0u);
-    std::optional<StopMessage> stop = ParseStopMessage(session.Row(0));
-    ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->error, 5);
-    ExpectOnlyRowsFrom(session, 1);
     EXPECT_EQ(session.Cursor().row, 1);
     EXPECT_EQ(session.Cursor().column, 0);
     EXPECT_TRUE(session.ModesAsAtStart());
@@ -160,11 +165,7 @@ TEST(Testbestand, ADirectoryOfThatNameStopsTheCreatingBranch) {
     MakeDirectory(drive / "TEST.DAT");
     TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
     ASSERT_TRUE(session.WaitForExit());
-    EXPECT_TRUE(session.ExitedWith(5));
-    std::optional<StopMessage> stop = ParseStopMessage(session.Row(0));
-    ASSERT_TRUE(stop) << "no stop message on the top row";
-    EXPECT_EQ(stop->error, 5);
-    ExpectOnlyRowsFrom(session, 1);
+    ExpectStopWith5OnTheTopRow(session);
     EXPECT_TRUE(IsDirectory(drive / "TEST.DAT"));
 }
 
@@ -191,11 +192,7 @@ TEST_P(TestbestandWithALinkThatLeadsNowhere, StopsWith5AndMakesNothing) {
     const std::vector<std::string> before = TreeSnapshot(outside.path());
     TerminalSession session(ProgramIn(TESTBESTAND_PATH, drive.path()));
     ASSERT_TRUE(session.WaitForExit());
-    EXPECT_TRUE(session.ExitedWith(5));
-    std::optional<StopMessage> stop = ParseStopMessage(session.Row(0));
-    ASSERT_TRUE(stop) << "no stop message on the top row";
-    EXPECT_EQ(stop->error, 5);
-    ExpectOnlyRowsFrom(session, 1);
+    ExpectStopWith5OnTheTopRow(session);
     EXPECT_EQ(TreeSnapshot(outside.path()), before);
     EXPECT_EQ(Entries(drive.path()), std::vector<std::string>{"TEST.DAT"});
     char kept[4096];

@@ -4,13 +4,7 @@
 # examples/ against it alone, with find_package for Linux and DOS (WORK_DIR/example) and with
 # pkg-config for Linux (WORK_DIR/example-pkg-config/kenmerk). Each public header also compiles on
 # its own from the prefix.
-function(run)
-    execute_process(COMMAND ${ARGV} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        string(REPLACE ";" " " command "${ARGV}")
-        message(FATAL_ERROR "${command}\n${output}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})

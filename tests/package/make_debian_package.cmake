@@ -4,13 +4,7 @@
 # running system, its files unpacked into WORK_DIR/root (dpkg-deb -x), its control fields into
 # WORK_DIR/control.txt (dpkg-deb -I) and its list of files into WORK_DIR/contents.txt (dpkg-deb -c).
 # The example builds against the unpacked usr/ as its prefix, for Linux and DOS.
-function(run)
-    execute_process(COMMAND ${ARGV} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        string(REPLACE ";" " " command "${ARGV}")
-        message(FATAL_ERROR "${command}\n${output}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
