@@ -127,8 +127,8 @@ template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt 
     }
 }
 
-// The directory the walk has reached, opened for the listing: by its host path, as the walk holds
-// no descriptor of it.
+// The directory the walk has reached, kept open for the listing: a duplicate of the walk's own
+// descriptor, with the drive and the host names below its root that a link in it is resolved from.
 msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) {
     host::HostFd fd = host::Duplicate(walk.directory.fd.Get());
     if (!fd.Valid())
