@@ -1,6 +1,6 @@
 #include "dos_machine.h"
 
-#include "dosdiensten/host/cp437.h"
+#include "dosdiensten/host/codepage/cp437.h"
 
 #include <stdio.h>
 #include <sys/wait.h>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/cp437.h"
-#include "dosdiensten/host/key_decoder.h"
-#include "dosdiensten/host/screen_grid.h"
-#include "dosdiensten/host/terminal_codeset.h"
+#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/host/terminal/key_decoder.h"
+#include "dosdiensten/host/terminal/screen_grid.h"
+#include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/line_editor.h"
 #include "dosdiensten/screen_output.h"
 #include "fuzz_check.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/dos_names.h"
-#include "dosdiensten/host/host_names.h"
+#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/host/disk/host_names.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"
 

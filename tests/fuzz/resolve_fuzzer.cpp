@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/drives.h"
-#include "dosdiensten/host/host_names.h"
-#include "dosdiensten/host/host_path.h"
-#include "dosdiensten/host/path_walk.h"
+#include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 #include "fuzz_check.h"

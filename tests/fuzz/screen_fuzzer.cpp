@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/cp437.h"
-#include "dosdiensten/host/screen_grid.h"
-#include "dosdiensten/host/terminal_codeset.h"
-#include "dosdiensten/host/terminal_plain.h"
-#include "dosdiensten/host/terminal_renderer.h"
+#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/host/terminal/screen_grid.h"
+#include "dosdiensten/host/terminal/terminal_codeset.h"
+#include "dosdiensten/host/terminal/terminal_plain.h"
+#include "dosdiensten/host/terminal/terminal_renderer.h"
 #include "dosdiensten/screen_output.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/dos_names.h"
+#include "dosdiensten/host/disk/dos_names.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "dosdiensten/host/attributes.h"
-#include "dosdiensten/host/host_fd.h"
+#include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 #include "scratch_drive.h"

@@ -4,7 +4,7 @@
 
 #include "dosdiensten/files.h"
 #include "dosdiensten/files_directories.h"
-#include "dosdiensten/host/disk_figures.h"
+#include "dosdiensten/host/disk/disk_figures.h"
 #include "scratch_drive.h"
 
 namespace {

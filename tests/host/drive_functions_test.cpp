@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/host_path.h"
+#include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/msdos.h"
 #include "scratch_drive.h"
 

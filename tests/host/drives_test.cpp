@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "dosdiensten/host/drives.h"
-#include "dosdiensten/host/path_walk.h"
+#include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/msdos.h"
 #include "scratch_drive.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/host_names.h"
+#include "dosdiensten/host/disk/host_names.h"
 #include "scratch_drive.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "dosdiensten/console.h"
-#include "dosdiensten/host/drives.h"
-#include "dosdiensten/host/handles.h"
+#include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 #include "support/files.h"

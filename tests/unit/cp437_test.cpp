@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dosdiensten/host/cp437.h"
+#include "dosdiensten/host/codepage/cp437.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dosdiensten/files_directories.h"
-#include "dosdiensten/host/disk_figures.h"
+#include "dosdiensten/host/disk/disk_figures.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
-#include "dosdiensten/host/dos_error.h"
+#include "dosdiensten/host/disk/dos_error.h"
 
 namespace {
 

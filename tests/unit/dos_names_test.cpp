@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/dos_names.h"
+#include "dosdiensten/host/disk/dos_names.h"
 
 namespace {
 

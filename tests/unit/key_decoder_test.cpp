@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/key_decoder.h"
+#include "dosdiensten/host/terminal/key_decoder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/host_names.h"
-#include "dosdiensten/host/name_spellings.h"
+#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/disk/name_spellings.h"
 
 namespace {
 

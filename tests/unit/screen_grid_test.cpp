@@ -1,7 +1,7 @@
 // The host screen as a store of cells: what it keeps, where it cuts, what it marks as changed.
 #include <gtest/gtest.h>
 
-#include "dosdiensten/host/screen_grid.h"
+#include "dosdiensten/host/terminal/screen_grid.h"
 
 namespace {
 

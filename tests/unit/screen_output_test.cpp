@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/screen_grid.h"
+#include "dosdiensten/host/terminal/screen_grid.h"
 #include "dosdiensten/screen_output.h"
 
 namespace {

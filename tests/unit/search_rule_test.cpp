@@ -1,7 +1,7 @@
 // The attribute mask of a search, as a table.
 #include <gtest/gtest.h>
 
-#include "dosdiensten/host/search_rule.h"
+#include "dosdiensten/host/disk/search_rule.h"
 #include "dosdiensten/search.h"
 
 namespace {

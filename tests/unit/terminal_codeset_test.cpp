@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "dosdiensten/host/key_decoder.h"
-#include "dosdiensten/host/terminal_codeset.h"
+#include "dosdiensten/host/terminal/key_decoder.h"
+#include "dosdiensten/host/terminal/terminal_codeset.h"
 
 namespace {
 

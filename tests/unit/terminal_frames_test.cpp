@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "dosdiensten/host/terminal_frames.h"
+#include "dosdiensten/host/terminal/terminal_frames.h"
 
 namespace {
 

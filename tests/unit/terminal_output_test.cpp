@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/terminal_output.h"
+#include "dosdiensten/host/terminal/terminal_output.h"
 #include "pipe.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dosdiensten/host/screen_grid.h"
-#include "dosdiensten/host/terminal_plain.h"
+#include "dosdiensten/host/terminal/screen_grid.h"
+#include "dosdiensten/host/terminal/terminal_plain.h"
 #include "pipe.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/screen_grid.h"
-#include "dosdiensten/host/terminal_renderer.h"
+#include "dosdiensten/host/terminal/screen_grid.h"
+#include "dosdiensten/host/terminal/terminal_renderer.h"
 #include "pipe.h"
 
 namespace {

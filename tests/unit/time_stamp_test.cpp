@@ -1,7 +1,7 @@
 // SplitTimeStamp, and the packing of host times that it undoes.
 #include <gtest/gtest.h>
 
-#include "dosdiensten/host/time_stamp.h"
+#include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/search.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/trace_line.h"
+#include "dosdiensten/host/trace/trace_line.h"
 
 namespace {
 

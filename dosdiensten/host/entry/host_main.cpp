@@ -1,6 +1,6 @@
 // The process entry of a program on the Linux host.
-#include "dosdiensten/host/drives.h"
-#include "dosdiensten/host/trace.h"
+#include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/program.h"
 
 int main() {

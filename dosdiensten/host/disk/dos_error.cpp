@@ -1,0 +1,67 @@
+// Host errors as MS-DOS error numbers.
+#include "dosdiensten/host/disk/dos_error.h"
+
+#include <errno.h>
+
+#include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/trace/trace.h"
+
+namespace host {
+
+namespace {
+
+uint16_t Critical(uint16_t criticalError, uint16_t function) {
+    return msdos::HasErrorNumbers(msdos::FunctionAh(function)) ? criticalError : msdos::kCriticalFailure;
+}
+
+} // namespace
+
+uint16_t DosErrorFromHost(int hostErrno, uint16_t function, Missing missing) {
+    using namespace msdos;
+    trace::NoteHostError(hostErrno);
+    switch (hostErrno) {
+    case 0:
+        return kNoError;
+    case ENOENT:
+        return missing == Missing::File ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY:
+    case EINVAL: // e.g. a directory renamed into itself
+    case ENOSPC: // the directory can take no further entry
+    case EDQUOT:
+    case EFBIG:
+    case EMLINK:
+    case ENOTSUP: // the file system cannot keep what was asked (an extended attribute)
+        return kAccessDenied;
+    case EBADF:
+        return kInvalidHandle;
+    case ENOMEM:
+        return kNotEnoughMemory;
+    case EXDEV:
+        return kNotSameDevice;
+    case EROFS:
+        return Critical(kWriteProtected, function);
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+        return Critical(kDriveNotReady, function);
+    case EIO:
+        return Critical(kHardwareFailure, function);
+    default:
+        return kGeneralFailure; // of no critical kind
+    }
+}
+
+} // namespace host

@@ -1,0 +1,244 @@
+// The drive table: letters to host directories, each opened once; the current drive, a current
+// directory per drive.
+#include "dosdiensten/host/disk/drives.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/host_fd.h"
+#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/process/setup_failure.h"
+
+namespace host {
+
+namespace {
+
+struct Drive {
+    bool exists = false;
+    std::string root;
+    HostFd rootFd;     // not Valid() while the directory could not be opened
+    int rootError = 0; // why, then
+    std::string currentDos;
+    std::string currentHost;
+};
+
+struct DriveTable {
+    bool ready = false;
+    uint8_t current = 2;
+    Drive drives[DriveCount];
+};
+
+DriveTable& Table() {
+    static DriveTable table;
+    return table;
+}
+
+// The failures of opening a drive's directory that make it a drive that is not ready: the directory
+// is not there, or not there for this process. Any other is the host's (no descriptor, no memory).
+bool IsMissing(int error) {
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
+}
+
+// The variable's directory as an absolute path, without resolving links: OpenRoot does that.
+std::string Absolute(const char* directory, const std::string& start) {
+    std::string path = directory[0] == '/' ? std::string(directory) : start + "/" + directory;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The drive's directory opened by its path, the one host path the layer opens; the user's own links
+// on the way to it are followed, as the variable names it. Its real path then names it.
+void OpenRoot(Drive& drive) {
+    drive.rootFd = OpenAt(AT_FDCWD, drive.root.c_str(), O_PATH | O_DIRECTORY);
+    drive.rootError = drive.rootFd.Valid() ? 0 : errno;
+    char resolved[PATH_MAX];
+    if (drive.rootFd.Valid() && realpath(drive.root.c_str(), resolved) != nullptr)
+        drive.root = resolved;
+}
+
+void Map(Drive& drive, const char* directory, const std::string& start) {
+    drive = Drive{};
+    if (directory == nullptr || directory[0] == 0)
+        return;
+    drive.exists = true;
+    drive.root = Absolute(directory, start);
+    OpenRoot(drive);
+}
+
+// The DOS form of the start directory below a drive's root, if every step has one within 63 characters.
+bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm) {
+    dosForm.clear();
+    if (!drive.rootFd.Valid())
+        return below.empty();
+    HostFd directory(drive.rootFd);
+    size_t at = 0;
+    while (at < below.size()) {
+        size_t slash = below.find('/', at);
+        if (slash == std::string::npos)
+            slash = below.size();
+        std::string hostName = below.substr(at, slash - at);
+        msdos::Result<DosName> name = DosNameOfHostEntry(directory.Get(), hostName);
+        if (!name.Ok())
+            return false;
+        char text[13];
+        DosNameText(name.value, text);
+        if (!dosForm.empty())
+            dosForm += '\\';
+        dosForm += text;
+        // The start directory is a real path: no link on the way.
+        directory = OpenAt(directory.Get(), hostName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        if (!directory.Valid())
+            return false;
+        at = slash + 1;
+    }
+    return dosForm.size() <= 63;
+}
+
+void SetUp(DriveTable& table) {
+    table = DriveTable{};
+    table.ready = true;
+    char cwd[PATH_MAX];
+    std::string start = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+    bool any = false;
+    for (uint8_t letter = 0; letter < DriveCount; ++letter) {
+        std::string variable = "DOS_DRIVE_";
+        variable += static_cast<char>('A' + letter);
+        const char* value = getenv(variable.c_str());
+        Map(table.drives[letter], value, start);
+        any = any || table.drives[letter].exists;
+    }
+    if (!any)
+        Map(table.drives[2], start.c_str(), start);
+
+    // The current drive: the one whose directory holds the start directory, the deepest.
+    int best = -1;
+    for (uint8_t letter = 0; letter < DriveCount; ++letter) {
+        const Drive& drive = table.drives[letter];
+        if (!drive.exists)
+            continue;
+        bool holds =
+            start == drive.root || drive.root == "/" ||
+            (start.compare(0, drive.root.size(), drive.root) == 0 && start[drive.root.size()] == '/');
+        if (holds && (best < 0 || drive.root.size() > table.drives[best].root.size()))
+            best = letter;
+    }
+    if (best >= 0) {
+        Drive& drive = table.drives[best];
+        table.current = static_cast<uint8_t>(best);
+        size_t skip = drive.root == "/" ? 1 : drive.root.size() + 1;
+        std::string below = start.size() > drive.root.size() ? start.substr(skip) : "";
+        std::string dosForm;
+        if (DosFormBelow(drive, below, dosForm)) {
+            drive.currentDos = dosForm;
+            drive.currentHost = below;
+        }
+        return;
+    }
+    table.current = 2;
+    if (!table.drives[2].exists)
+        for (uint8_t letter = 0; letter < DriveCount; ++letter)
+            if (table.drives[letter].exists) {
+                table.current = letter;
+                break;
+            }
+}
+
+DriveTable& Ready() {
+    DriveTable& table = Table();
+    if (!table.ready)
+        SetUp(table);
+    return table;
+}
+
+const std::string kEmpty;
+
+} // namespace
+
+void OpenDriveRoots() {
+    DriveTable& table = Ready();
+    for (uint8_t letter = 0; letter < DriveCount; ++letter) {
+        const Drive& drive = table.drives[letter];
+        if (!drive.exists || drive.rootFd.Valid() || IsMissing(drive.rootError))
+            continue;
+        std::string what = "drive ";
+        what += static_cast<char>('A' + letter);
+        what += ": " + drive.root;
+        EndOnSetUpFailure(what.c_str(), drive.rootError);
+    }
+}
+
+void ResetDrives() {
+    SetUp(Table());
+}
+
+void MapDrive(uint8_t drive, const char* hostDirectory) {
+    DriveTable& table = Ready();
+    if (drive >= DriveCount)
+        return;
+    char cwd[PATH_MAX];
+    Map(table.drives[drive], hostDirectory, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/");
+}
+
+bool DriveExists(uint8_t drive) {
+    return drive < DriveCount && Ready().drives[drive].exists;
+}
+
+msdos::Result<int> DriveRootDirectory(uint8_t drive) {
+    if (!DriveExists(drive))
+        return {-1, msdos::kInvalidDrive};
+    Drive& entry = Ready().drives[drive];
+    struct stat status;
+    // A directory removed since (no link to it left) is no longer the drive's: its path is opened
+    // again, and it is not ready when nothing is there.
+    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0))
+        entry.rootFd = HostFd();
+    if (!entry.rootFd.Valid())
+        OpenRoot(entry);
+    if (!entry.rootFd.Valid())
+        return {-1, IsMissing(entry.rootError)
+                        ? msdos::kDriveNotReady
+                        : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
+    return {entry.rootFd.Get(), msdos::kNoError};
+}
+
+msdos::Result<const char*> DriveRoot(uint8_t drive) {
+    msdos::Result<int> directory = DriveRootDirectory(drive);
+    if (!directory.Ok())
+        return {nullptr, directory.error};
+    return {Ready().drives[drive].root.c_str(), msdos::kNoError};
+}
+
+uint8_t CurrentDriveNumber() {
+    return Ready().current;
+}
+
+void SetCurrentDriveNumber(uint8_t drive) {
+    if (DriveExists(drive))
+        Ready().current = drive;
+}
+
+const char* CurrentDirectoryDos(uint8_t drive) {
+    return DriveExists(drive) ? Ready().drives[drive].currentDos.c_str() : kEmpty.c_str();
+}
+
+const char* CurrentDirectoryHost(uint8_t drive) {
+    return DriveExists(drive) ? Ready().drives[drive].currentHost.c_str() : kEmpty.c_str();
+}
+
+void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot) {
+    if (!DriveExists(drive))
+        return;
+    Drive& entry = Ready().drives[drive];
+    entry.currentDos = dosForm;
+    entry.currentHost = hostBelowRoot;
+}
+
+} // namespace host

@@ -1,0 +1,77 @@
+#include "dosdiensten/host/disk/handles.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/trace/msdos_untraced.h"
+
+namespace host {
+namespace {
+
+using msdos::kReadWriteAccess;
+constexpr Handle standardHandles[5] = {
+    {HandleKind::HostFile, kReadWriteAccess, 0},  {HandleKind::HostFile, kReadWriteAccess, 1},
+    {HandleKind::HostFile, kReadWriteAccess, 2},  {HandleKind::NoDevice, kReadWriteAccess, -1},
+    {HandleKind::NoDevice, kReadWriteAccess, -1},
+};
+
+} // namespace
+
+static Handle table[HandleCount] = {standardHandles[0], standardHandles[1], standardHandles[2],
+                                    standardHandles[3], standardHandles[4]};
+
+int AboveStandardHandles(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return moved;
+}
+
+msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::Free) {
+            table[number] = {HandleKind::HostFile, access, descriptor};
+            return {number, msdos::kNoError};
+        }
+    }
+    close(descriptor);
+    return {0, msdos::kTooManyOpenFiles};
+}
+
+const Handle* FindHandle(uint16_t number) {
+    if (number >= HandleCount || table[number].kind == HandleKind::Free)
+        return nullptr;
+    return &table[number];
+}
+
+void ResetHandles() {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::HostFile && table[number].descriptor > 2)
+            close(table[number].descriptor);
+        table[number] = number < 5 ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
+    }
+}
+
+} // namespace host
+
+namespace msdos::untraced {
+
+Status CloseHandle(uint16_t number) {
+    if (host::FindHandle(number) == nullptr)
+        return {kInvalidHandle};
+    host::Handle& handle = host::table[number];
+    // The process's own standard descriptors stay open: the stop message still needs its output.
+    int descriptor =
+        handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
+    handle = {host::HandleKind::Free, 0, -1};
+    if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR)
+        return {host::DosErrorFromHost(errno, kCloseHandle, host::Missing::File)};
+    return {kNoError};
+}
+
+} // namespace msdos::untraced

@@ -1,0 +1,57 @@
+// The layer's own descriptors: closed once, duplicated on copy, never 0, 1 or 2.
+#include "dosdiensten/host/disk/host_fd.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/disk/handles.h"
+
+namespace host {
+
+HostFd& HostFd::operator=(HostFd&& other) noexcept {
+    if (this != &other) {
+        HostFd gone(fd_);
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+HostFd::HostFd(const HostFd& other) : fd_(other.fd_ < 0 ? -1 : Duplicate(other.fd_).Release()) {}
+
+HostFd& HostFd::operator=(const HostFd& other) {
+    if (this != &other)
+        *this = HostFd(other);
+    return *this;
+}
+
+HostFd::~HostFd() {
+    if (fd_ >= 0) {
+        const int saved = errno; // a failure being reported stays the one reported
+        close(fd_);
+        errno = saved;
+    }
+}
+
+int HostFd::Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+HostFd Duplicate(int fd) {
+    return HostFd(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+}
+
+HostFd OpenAt(int directoryFd, const char* name, int flags, unsigned mode) {
+    int fd;
+    do
+        fd = openat(directoryFd, name, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return HostFd();
+    fd = AboveStandardHandles(fd);
+    return HostFd(fd);
+}
+
+} // namespace host

@@ -1,0 +1,82 @@
+// A DOS path resolved to its host entry.
+#include "dosdiensten/host/disk/host_path.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/host/disk/host_names.h"
+
+namespace host {
+
+namespace {
+
+msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
+    ResolvedPath resolved;
+    resolved.drive = walk.drive;
+    resolved.exists = true;
+    resolved.isRoot = true;
+    resolved.hostPath = walk.hostRoot;
+    resolved.entry.kind = EntryKind::Directory;
+    if (fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
+        return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
+    resolved.entry.directory = OpenDirectory{HostFd(walk.directory.fd), ""};
+    if (!resolved.entry.directory.fd.Valid())
+        return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
+    resolved.parent = std::move(walk.directory);
+    return {std::move(resolved), msdos::kNoError};
+}
+
+} // namespace
+
+msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
+    msdos::Result<PathWalk> walked = WalkToLast(dosPath);
+    if (!walked.Ok())
+        return {{}, walked.error};
+    PathWalk& walk = walked.value;
+    ResolvedPath resolved;
+    resolved.drive = walk.drive;
+    bool dots = (walk.lastLength == 1 && walk.last[0] == '.') ||
+                (walk.lastLength == 2 && walk.last[0] == '.' && walk.last[1] == '.');
+    if (walk.lastLength == 0 || dots) {
+        // "C:", "C:\", "SUB\", "." and "..": the path names a directory of the walk itself, the
+        // entry of its last name in the directory before.
+        if (dots)
+            if (msdos::Status entered = EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
+                return {{}, entered.error};
+        if (walk.hostBelowRoot.empty())
+            return TheRoot(walk);
+        std::string parent = walk.hostBelowRoot;
+        size_t slash = parent.rfind('/');
+        resolved.name = slash == std::string::npos ? parent : parent.substr(slash + 1);
+        parent.erase(slash == std::string::npos ? 0 : slash);
+        msdos::Result<OpenDirectory> holder = OpenBelowRoot(walk.drive, parent);
+        if (!holder.Ok())
+            return {{}, holder.error};
+        resolved.parent = std::move(holder.value);
+        resolved.hostPath = JoinHostPath(walk.hostRoot, walk.hostBelowRoot);
+    } else {
+        msdos::Result<WalkEntry> found = FindInWalk(walk, walk.last, walk.lastLength);
+        if (!found.Ok())
+            return {{}, found.error};
+        resolved.name = std::move(found.value.hostName);
+        if (resolved.name.empty()) {
+            char text[13];
+            size_t length = DosNameText(found.value.name, text);
+            resolved.name = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
+        }
+        resolved.parent = std::move(walk.directory);
+        resolved.hostPath = JoinHostPath(JoinHostPath(walk.hostRoot, walk.hostBelowRoot), resolved.name);
+    }
+    msdos::Result<EntryLook> entry = LookUpEntry(resolved.drive, resolved.parent, resolved.name);
+    if (!entry.Ok())
+        return {{}, entry.error};
+    resolved.entry = std::move(entry.value);
+    resolved.exists = resolved.entry.kind != EntryKind::Missing;
+    return {std::move(resolved), msdos::kNoError};
+}
+
+} // namespace host

@@ -1,0 +1,112 @@
+// The directory and drive functions: 0Eh, 19h, 36h, 39h, 3Ah, 3Bh and 47h.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/disk/disk_figures.h"
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
+
+namespace msdos::untraced {
+
+void SelectDrive(uint8_t drive) {
+    host::SetCurrentDriveNumber(drive);
+}
+
+uint8_t CurrentDrive() {
+    return host::CurrentDriveNumber();
+}
+
+Status ChangeDirectory(const char* path) {
+    Result<host::PathWalk> walked = host::WalkToLast(path);
+    if (!walked.Ok())
+        return {walked.error};
+    host::PathWalk& walk = walked.value;
+    const char* afterDrive = path[0] != 0 && path[1] == ':' ? path + 2 : path;
+    if (afterDrive[0] == 0)
+        return {kPathNotFound};
+    if (walk.lastLength > 0)
+        if (Status entered = host::EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
+            return entered;
+    if (walk.dosBelowRoot.size() > 63)
+        return {kPathNotFound};
+    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str());
+    return {kNoError};
+}
+
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+    uint8_t number = drive == 0 ? host::CurrentDriveNumber() : static_cast<uint8_t>(drive - 1);
+    if (!host::DriveExists(number))
+        return {kInvalidDrive};
+    const char* current = host::CurrentDirectoryDos(number);
+    size_t length = strlen(current);
+    if (length > 63)
+        length = 63;
+    memcpy(directory, current, length);
+    directory[length] = 0;
+    return {kNoError};
+}
+
+// An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
+DriveFigures GetDriveFigures(uint8_t drive) {
+    constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
+    uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
+    if (letter >= 26)
+        return invalid;
+    Result<int> root = host::DriveRootDirectory(letter);
+    struct statvfs figures;
+    if (!root.Ok() || fstatvfs(root.value, &figures) != 0)
+        return invalid;
+    uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
+    return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
+}
+
+// The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
+Status MakeDirectory(const char* path) {
+    Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
+    if (!resolvedDirectory.Ok())
+        return {resolvedDirectory.error};
+    const host::ResolvedPath& directory = resolvedDirectory.value;
+    if (directory.exists || directory.isRoot)
+        return {kAccessDenied};
+    if (mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
+        return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
+    return {kNoError};
+}
+
+// A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
+Status RemoveDirectory(const char* path) {
+    Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
+    if (!resolvedDirectory.Ok())
+        return {resolvedDirectory.error};
+    const host::ResolvedPath& directory = resolvedDirectory.value;
+    const host::EntryLook& entry = directory.entry;
+    if (entry.kind == host::EntryKind::Blocked)
+        return {kAccessDenied};
+    if (entry.kind != host::EntryKind::Directory)
+        return {kPathNotFound};
+    if (host::IsCurrentDirectoryOfAnyDrive(entry.status))
+        return {kIsCurrentDirectory};
+    if (directory.isRoot)
+        return {kAccessDenied};
+    Result<uint8_t> attributes = host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
+                                                         entry.status.st_mode, directory.name.c_str());
+    if (!attributes.Ok())
+        return {attributes.error};
+    if ((attributes.value & ReadOnly) != 0)
+        return {kAccessDenied};
+    if (unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
+        return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
+    return {kNoError};
+}
+
+} // namespace msdos::untraced

@@ -1,0 +1,227 @@
+// The file functions: 3Ch, 3Dh (ReadOnly kept by the layer), 40h, 41h, 56h, 4300h and 4301h. Each acts
+// on the open directory that holds its entry and the entry's name there (host_path.h); a link is
+// followed only within its drive (path_walk.h).
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
+
+namespace {
+
+using host::EntryKind;
+
+// The attributes of what the name stands for, Hidden by the name DOS sees.
+msdos::Result<uint8_t> AttributesOf(const host::ResolvedPath& resolved) {
+    const host::EntryLook& entry = resolved.entry;
+    return host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(), entry.status.st_mode,
+                                   resolved.name.c_str());
+}
+
+// ReadOnly is the layer's to keep: the host lets root write whatever the mode bits say.
+msdos::Status MayWrite(const host::ResolvedPath& resolved) {
+    msdos::Result<uint8_t> attributes = AttributesOf(resolved);
+    if (!attributes.Ok())
+        return {attributes.error};
+    return {(attributes.value & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
+}
+
+// Never through a link at the name: one put there since the look is refused as a blocked one is.
+msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access,
+                                 uint16_t function) {
+    // Above 0, 1 and 2 even when the process started with one of them closed: the file must not
+    // stand in for standard input or output (the stop message would be written into it).
+    host::HostFd descriptor = host::OpenAt(directoryFd, name, flags | O_NOFOLLOW, 0666);
+    if (!descriptor.Valid())
+        return {0, errno == ELOOP ? msdos::kAccessDenied
+                                  : host::DosErrorFromHost(errno, function, host::Missing::File)};
+    return host::TakeHandle(descriptor.Release(), access);
+}
+
+} // namespace
+
+namespace msdos::untraced {
+
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
+    const host::EntryLook& entry = file.entry;
+    if (file.isRoot || entry.kind == EntryKind::Directory || entry.kind == EntryKind::Blocked)
+        return {0, kAccessDenied};
+    if (entry.kind == EntryKind::File) {
+        if (Status writable = MayWrite(file); !writable.Ok())
+            return {0, writable.error};
+        return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
+                        kReadWriteAccess, kCreateFile);
+    }
+    Result<uint16_t> created = OpenHost(file.parent.fd.Get(), file.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
+                                        kReadWriteAccess, kCreateFile);
+    if (created.Ok() && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
+        Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
+                                                  static_cast<uint8_t>(attributes | Archive));
+        if (!written.Ok()) {
+            (void)CloseHandle(created.value);
+            unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
+            return {0, written.error};
+        }
+    }
+    return created;
+}
+
+Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
+    uint8_t mode = access & 0x07;
+    uint8_t sharing = (access >> 4) & 0x07;
+    if (mode > kReadWriteAccess || (access & 0x08) != 0 || sharing > 4)
+        return {0, kInvalidAccessCode};
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
+    const host::EntryLook& entry = file.entry;
+    if (entry.kind == EntryKind::Missing)
+        return {0, kFileNotFound};
+    if (file.isRoot || entry.kind != EntryKind::File)
+        return {0, kAccessDenied};
+    if (mode != kReadAccess)
+        if (Status writable = MayWrite(file); !writable.Ok())
+            return {0, writable.error};
+    static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
+    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode, kOpenFile);
+}
+
+Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return {0, kInvalidHandle};
+    if (handle->access == kReadAccess)
+        return {0, kAccessDenied};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return {count, kNoError};
+
+    if (count == 0) {
+        // A write of no bytes sets the end of the file at the current position.
+        off_t position = lseek(handle->descriptor, 0, SEEK_CUR);
+        if (position >= 0 && ftruncate(handle->descriptor, position) != 0)
+            return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+        return {0, kNoError};
+    }
+
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    uint16_t written = 0;
+    while (written < count) {
+        ssize_t done = write(handle->descriptor, bytes + written, count - written);
+        if (done > 0) {
+            written += static_cast<uint16_t>(done);
+            continue;
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        // A full disk or a file-size limit is a short write, as a full disk is to DOS; so is any
+        // failure after the first bytes are written, which stay in the file.
+        if (done == 0 || written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
+            break;
+        return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+    }
+    return {written, kNoError};
+}
+
+// The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
+// A link goes itself, never what it leads to.
+Status DeleteFile(const char* name) {
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {resolvedFile.error};
+    const host::ResolvedPath& file = resolvedFile.value;
+    const host::EntryKind kind = file.entry.kind;
+    if (kind == EntryKind::Missing)
+        return {kFileNotFound};
+    if (file.isRoot || kind == EntryKind::Directory)
+        return {kAccessDenied};
+    if (kind == EntryKind::File) {
+        Result<uint8_t> attributes = AttributesOf(file);
+        if (!attributes.Ok())
+            return {attributes.error};
+        if ((attributes.value & ReadOnly) != 0)
+            return {kAccessDenied};
+    }
+    if (unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
+        return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
+    return {kNoError};
+}
+
+// An open file keeps its handle under the new name. A link is renamed itself.
+Status RenameFile(const char* from, const char* to) {
+    Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
+    if (!resolvedSource.Ok())
+        return {resolvedSource.error};
+    const host::ResolvedPath& source = resolvedSource.value;
+    if (!source.exists)
+        return {kFileNotFound};
+    if (source.isRoot)
+        return {kAccessDenied};
+    Result<host::ResolvedPath> resolvedTarget = host::ResolvePath(to);
+    if (!resolvedTarget.Ok())
+        return {resolvedTarget.error};
+    const host::ResolvedPath& target = resolvedTarget.value;
+    if (target.drive != source.drive)
+        return {kNotSameDevice};
+    if (target.exists || target.isRoot)
+        return {kAccessDenied};
+    // No replacing, even of an entry that appears between the look and the renaming.
+    // A file system that cannot promise that still gets the plain renaming after the look above.
+    const int sourceDirectory = source.parent.fd.Get(), targetDirectory = target.parent.fd.Get();
+    int renamed = renameat2(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str(),
+                            RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EINVAL)
+        renamed = renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
+    if (renamed != 0)
+        return {errno == EEXIST ? kAccessDenied
+                                : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
+    return {kNoError};
+}
+
+Result<uint16_t> GetAttributes(const char* name) {
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {0, resolvedFile.error};
+    const host::ResolvedPath& resolved = resolvedFile.value;
+    if (resolved.entry.kind == EntryKind::Missing)
+        return {0, kFileNotFound};
+    if (resolved.entry.kind == EntryKind::Blocked)
+        return {0, kAccessDenied};
+    if (resolved.isRoot)
+        return {Directory, kNoError};
+    Result<uint8_t> read = AttributesOf(resolved);
+    return {read.value, read.error};
+}
+
+Status SetAttributes(const char* name, uint16_t attributes) {
+    Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
+    if (!resolvedFile.Ok())
+        return {resolvedFile.error};
+    const host::ResolvedPath& resolved = resolvedFile.value;
+    const host::EntryLook& entry = resolved.entry;
+    if (entry.kind == EntryKind::Missing)
+        return {kFileNotFound};
+    // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
+    constexpr uint16_t kSettable = ReadOnly | Hidden | SystemFile | Archive;
+    if ((attributes & ~kSettable) != 0 || resolved.isRoot || entry.kind == EntryKind::Blocked ||
+        entry.name.empty())
+        return {kAccessDenied};
+    return host::WriteDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
+                                    static_cast<uint8_t>(attributes));
+}
+
+} // namespace msdos::untraced

@@ -1,0 +1,346 @@
+// The find functions 4Eh and 4Fh and the transfer area (1Ah) they write their result block to, a
+// SearchRecord.
+//
+// The result block's 21 reserved bytes hold the whole continuation: the drive, the pattern in its
+// 11-character form, the mask, the slot of the layer's table that holds the directory listing with
+// the serial number that slot had when the search began, and the position in that listing. The
+// listing (the directory open, host names with their DOS names) is made once per first step; each
+// later step goes on from the position, so a search over N entries costs as N. A step looks at its
+// entries relative to the open directory, by name alone.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/disk/search_rule.h"
+#include "dosdiensten/host/disk/time_stamp.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
+
+namespace {
+
+// The 21 reserved bytes of the result block, as this layer fills them.
+struct [[gnu::packed]] SearchState {
+    uint8_t drive;
+    uint8_t pattern[11]; // the 11-character form
+    uint8_t mask;
+    uint32_t listing;  // the slot in the low byte, the slot's serial number when the search began above it
+    uint32_t position; // in the listing
+};
+static_assert(sizeof(SearchState) == sizeof(SearchRecord::State));
+
+constexpr uint8_t kSlotCount = 32;
+constexpr uint32_t kSerialMask = 0xFFFFFF;
+constexpr unsigned kStatusMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+
+struct Listing {
+    uint32_t serial = 0; // 0: the slot is free
+    uint64_t lastUse = 0;
+    int directoryFd = -1;
+    uint8_t drive = 0;        // 0 = A:
+    std::string below;        // the directory's host names below the drive's root
+    bool dots = false;        // the directory is no root: "." and ".." come first
+    bool parentShown = false; // ".." had a status when the search began: this one
+    struct statx parent;
+    host::NameListing names;
+};
+
+struct SearchTable {
+    Listing slots[kSlotCount];
+    uint32_t nextSerial = 1;
+    uint64_t clock = 0;
+    SearchRecord* transferArea = nullptr;
+    SearchRecord defaultArea = {};
+};
+
+SearchTable& Table() {
+    static SearchTable table;
+    return table;
+}
+
+SearchRecord& Area() {
+    SearchTable& table = Table();
+    return table.transferArea != nullptr ? *table.transferArea : table.defaultArea;
+}
+
+SearchState StateOf(const SearchRecord& record) {
+    SearchState state;
+    memcpy(&state, record.State, sizeof state);
+    return state;
+}
+
+void KeepState(SearchRecord& record, const SearchState& state) {
+    memcpy(record.State, &state, sizeof state);
+}
+
+uint8_t TakeSlot() {
+    SearchTable& table = Table();
+    uint8_t chosen = 0;
+    for (uint8_t slot = 0; slot < kSlotCount; ++slot) {
+        if (table.slots[slot].serial == 0)
+            return slot;
+        if (table.slots[slot].lastUse < table.slots[chosen].lastUse)
+            chosen = slot;
+    }
+    return chosen;
+}
+
+// The listing in use that was used least recently, other than that slot's; -1 when there is none.
+int OldestListingBut(uint8_t slot) {
+    SearchTable& table = Table();
+    int chosen = -1;
+    for (uint8_t other = 0; other < kSlotCount; ++other)
+        if (other != slot && table.slots[other].serial != 0 &&
+            (chosen < 0 || table.slots[other].lastUse < table.slots[chosen].lastUse))
+            chosen = other;
+    return chosen;
+}
+
+void Release(Listing& listing) {
+    listing.serial = 0;
+    if (listing.directoryFd >= 0)
+        close(listing.directoryFd);
+    listing.directoryFd = -1;
+    listing.names = host::NameListing();
+}
+
+// Runs the attempt again while it fails for want of a descriptor and some other listing holds one:
+// the least recently used gives its descriptor up. A search that is never continued holds one
+// until its slot is taken again.
+template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt attempt) {
+    for (;;) {
+        msdos::Status status = attempt();
+        int other = OldestListingBut(slot);
+        if (status.error != msdos::kTooManyOpenFiles || other < 0)
+            return status;
+        Release(Table().slots[other]);
+    }
+}
+
+// The directory the walk has reached, kept open for the listing: a duplicate of the walk's own
+// descriptor, with the drive and the host names below its root that a link in it is resolved from.
+msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) {
+    host::HostFd fd = host::Duplicate(walk.directory.fd.Get());
+    if (!fd.Valid())
+        return {host::DosErrorFromHost(errno, msdos::kFindFirst, host::Missing::Path)};
+    listing.directoryFd = fd.Release();
+    listing.drive = walk.drive;
+    listing.below = walk.directory.below;
+    return {msdos::kNoError};
+}
+
+// The logical parent's status, as the walk reached the directory.
+bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
+    host::PathWalk parent = walk;
+    if (!host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2).Ok())
+        return false;
+    return statx(parent.directory.fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
+}
+
+void KeepStatus(const struct stat& from, struct statx& status) {
+    status = {};
+    status.stx_mode = static_cast<uint16_t>(from.st_mode);
+    status.stx_size = static_cast<uint64_t>(from.st_size);
+    status.stx_mtime.tv_sec = from.st_mtim.tv_sec;
+    status.stx_mtime.tv_nsec = static_cast<uint32_t>(from.st_mtim.tv_nsec);
+}
+
+// A symbolic link in the listing is listed as the entry it leads to where it stays inside the drive;
+// one that leads outside, dangles or loops is not listed. The attributes are then its target's, read
+// where the target lies; Hidden for a leading dot goes by the link's own name.
+bool FollowListedLink(const Listing& listing, const char* hostName, struct statx& status,
+                      msdos::Result<uint8_t>& attributes) {
+    host::OpenDirectory directory{host::Duplicate(listing.directoryFd), listing.below};
+    if (!directory.fd.Valid())
+        return false;
+    msdos::Result<host::EntryLook> look = host::LookUpEntry(listing.drive, directory, hostName);
+    if (!look.Ok() ||
+        (look.value.kind != host::EntryKind::File && look.value.kind != host::EntryKind::Directory))
+        return false;
+    KeepStatus(look.value.status, status);
+    const host::EntryLook& entry = look.value;
+    attributes = entry.name.empty() ? msdos::Result<uint8_t>{Directory, msdos::kNoError}
+                                    : host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
+                                                              entry.status.st_mode, hostName);
+    return true;
+}
+
+void WriteEntry(SearchRecord& record, uint8_t attributes, const struct statx& status, const char* name) {
+    record.Attributes = attributes;
+    record.TimeStamp = host::DosTimeStampOf(static_cast<time_t>(status.stx_mtime.tv_sec));
+    // A Size holds no more than 2 GiB less a byte: a larger host file shows as that.
+    constexpr uint64_t kLargestSize = 0x7FFFFFFF;
+    uint64_t size = S_ISDIR(status.stx_mode) ? 0 : status.stx_size;
+    record.Size = static_cast<int32_t>(size > kLargestSize ? kLargestSize : size);
+    // Zero-terminated where the counted name goes: the services count it.
+    uint8_t* text = reinterpret_cast<uint8_t*>(&record.Name);
+    memset(text, 0, sizeof record.Name);
+    memcpy(text, name, strlen(name));
+}
+
+// Goes on from the position in the state: the entry written, or the error of running out.
+msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
+    SearchTable& table = Table();
+    SearchState state = StateOf(record);
+    uint8_t slot = static_cast<uint8_t>(state.listing);
+    uint32_t serial = state.listing >> 8;
+    if (slot >= kSlotCount || serial == 0 || table.slots[slot].serial != serial)
+        return {msdos::kNoMoreFiles};
+    Listing& listing = table.slots[slot];
+    listing.lastUse = ++table.clock;
+    host::DosName pattern;
+    memcpy(pattern.fields, state.pattern, sizeof pattern.fields);
+    uint8_t mask = state.mask;
+    uint32_t position = state.position;
+    uint32_t dotCount = listing.dots ? 2 : 0;
+    uint64_t total = dotCount + listing.names.Count();
+
+    while (position < total) {
+        uint32_t at = position++;
+        struct statx status;
+        if (at < dotCount) {
+            host::DosName name;
+            memset(name.fields, ' ', sizeof name.fields);
+            name.fields[0] = '.';
+            if (at == 1)
+                name.fields[1] = '.';
+            if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
+                continue;
+            if (at == 0 ? statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
+                        : !listing.parentShown)
+                continue;
+            if (at == 1)
+                status = listing.parent;
+            state.position = position;
+            KeepState(record, state);
+            WriteEntry(record, Directory, status, at == 0 ? "." : "..");
+            return {msdos::kNoError};
+        }
+        uint32_t index = at - dotCount;
+        if (!host::MatchesPattern(pattern, listing.names.Name(index)))
+            continue;
+        const char* hostName = listing.names.HostName(index);
+        // An entry gone since the listing, or one that is neither file nor directory, is passed over.
+        if (statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
+            continue;
+        msdos::Result<uint8_t> attributes{0, msdos::kNoError};
+        if (S_ISLNK(status.stx_mode)) {
+            if (!FollowListedLink(listing, hostName, status, attributes))
+                continue;
+        } else if (S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)) {
+            attributes = host::ReadDosAttributes(listing.directoryFd, hostName, status.stx_mode);
+        } else {
+            continue;
+        }
+        if (!(S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)))
+            continue;
+        if (!attributes.Ok()) {
+            // The step fails at this entry; a next one goes on after it.
+            state.position = position;
+            KeepState(record, state);
+            return {attributes.error};
+        }
+        if (!host::PassesMask(attributes.value, mask))
+            continue;
+        char name[13];
+        host::DosNameText(listing.names.Name(index), name);
+        state.position = position;
+        KeepState(record, state);
+        WriteEntry(record, attributes.value, status, name);
+        return {msdos::kNoError};
+    }
+    // The listing stays until its slot is taken again: a copy of the record, further back in the
+    // same listing, still goes on from its own position.
+    state.position = position;
+    KeepState(record, state);
+    return {nothingFound};
+}
+
+// The listing of a first step: every entry for a pattern with wildcards; for one without, the one
+// entry of that name, looked up without naming the others where the name allows it.
+msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
+    if (host::HasWildcards(pattern)) {
+        msdos::Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
+        if (!names.Ok())
+            return {names.error};
+        listing.names = std::move(names.value);
+        return {msdos::kNoError};
+    }
+    msdos::Result<std::string> found = host::FindHostEntry(listing.directoryFd, pattern);
+    if (!found.Ok())
+        return {found.error};
+    if (!found.value.empty()) {
+        listing.names.Add(found.value.data(), found.value.size());
+        listing.names.SetName(0, pattern);
+    }
+    return {msdos::kNoError};
+}
+
+} // namespace
+
+namespace msdos::untraced {
+
+void SetTransferArea(void* area) {
+    Table().transferArea = static_cast<SearchRecord*>(area);
+}
+
+Status FindFirst(const char* pattern, uint16_t attributes) {
+    // The walk holds descriptors of its own: another listing may have to give its up first.
+    Result<host::PathWalk> walked{};
+    Status reached = FreeingDescriptors(kSlotCount, [&] {
+        walked = host::WalkToLast(pattern);
+        return Status{walked.error};
+    });
+    if (!reached.Ok())
+        return {reached.error == kInvalidDrive ? kPathNotFound : reached.error};
+    const host::PathWalk& walk = walked.value;
+    if (walk.lastLength == 0)
+        return {kPathNotFound};
+    host::DosName name;
+    if (!host::FormDosName(walk.last, walk.lastLength, true, name))
+        return {kFileNotFound};
+
+    SearchTable& table = Table();
+    uint8_t slot = TakeSlot();
+    Listing& listing = table.slots[slot];
+    Release(listing);
+    listing.dots = !walk.hostBelowRoot.empty();
+    listing.parentShown = listing.dots && StatusOfParent(walk, listing.parent);
+    if (Status opened = FreeingDescriptors(slot, [&] { return OpenListedDirectory(walk, listing); });
+        !opened.Ok())
+        return opened;
+    if (Status made = FreeingDescriptors(slot, [&] { return MakeListing(listing, name); }); !made.Ok()) {
+        Release(listing);
+        return made;
+    }
+    listing.serial = table.nextSerial;
+    table.nextSerial = (table.nextSerial + 1) & kSerialMask;
+    if (table.nextSerial == 0)
+        table.nextSerial = 1;
+
+    SearchState state;
+    state.drive = walk.drive;
+    memcpy(state.pattern, name.fields, sizeof state.pattern);
+    state.mask = static_cast<uint8_t>(attributes);
+    state.listing = slot | listing.serial << 8;
+    state.position = 0;
+    SearchRecord& record = Area();
+    KeepState(record, state);
+    return Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
+}
+
+Status FindNext() {
+    return Step(Area(), kNoMoreFiles);
+}
+
+} // namespace msdos::untraced

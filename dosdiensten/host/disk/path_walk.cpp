@@ -1,0 +1,390 @@
+// DOS paths walked on the host against the drive's open directory: drive letter, backslashes, 8.3
+// names matched without regard to case, links followed only while they stay on the drive.
+#include "dosdiensten/host/disk/path_walk.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
+
+#include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/host_names.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kMostLinks = 40;
+constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
+// Any function from 39h: every call that walks a path has error numbers (36h uses none of them).
+constexpr uint16_t kWalkFunction = msdos::kChangeDirectory;
+
+uint16_t HostError(int error) {
+    return DosErrorFromHost(error, kWalkFunction, Missing::Path);
+}
+
+std::string JoinBelow(const std::string& below, const std::string& name) {
+    return below.empty() ? name : below + "/" + name;
+}
+
+void PopComponent(std::string& path, char separator) {
+    size_t at = path.rfind(separator);
+    path.erase(at == std::string::npos ? 0 : at);
+}
+
+std::string LastComponent(const std::string& path) {
+    size_t at = path.rfind('/');
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// The components of a path between its slashes, empty ones dropped.
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > at)
+            parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return parts;
+}
+
+msdos::Result<OpenDirectory> Copy(const OpenDirectory& directory) {
+    OpenDirectory copy{HostFd(directory.fd), directory.below};
+    if (!copy.fd.Valid())
+        return {{}, HostError(errno)};
+    return {std::move(copy), msdos::kNoError};
+}
+
+msdos::Result<OpenDirectory> OpenRoot(uint8_t drive) {
+    msdos::Result<int> root = DriveRootDirectory(drive);
+    if (!root.Ok())
+        return {{}, root.error};
+    OpenDirectory directory{Duplicate(root.value), ""};
+    if (!directory.fd.Valid())
+        return {{}, HostError(errno)};
+    return {std::move(directory), msdos::kNoError};
+}
+
+// A directory below the root by its real names (no link among them), opened from the root.
+msdos::Result<OpenDirectory> OpenReal(uint8_t drive, const std::string& below) {
+    msdos::Result<OpenDirectory> directory = OpenRoot(drive);
+    if (!directory.Ok())
+        return directory;
+    for (const std::string& name : Components(below)) {
+        HostFd next = OpenAt(directory.value.fd.Get(), name.c_str(), kDirectoryFlags);
+        if (!next.Valid())
+            return {{}, errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
+        directory.value.fd = std::move(next);
+    }
+    directory.value.below = below;
+    return directory;
+}
+
+// The remainder of an absolute link target below the drive's root; false when it lies elsewhere.
+bool BelowDriveRoot(uint8_t drive, const std::string& target, std::string& remainder) {
+    msdos::Result<const char*> root = DriveRoot(drive);
+    if (!root.Ok())
+        return false;
+    std::vector<std::string> rootParts = Components(root.value);
+    std::vector<std::string> targetParts = Components(target);
+    if (targetParts.size() < rootParts.size())
+        return false;
+    for (size_t i = 0; i < rootParts.size(); ++i)
+        if (targetParts[i] != rootParts[i])
+            return false;
+    remainder.clear();
+    for (size_t i = rootParts.size(); i < targetParts.size(); ++i)
+        remainder = JoinBelow(remainder, targetParts[i]);
+    return true;
+}
+
+msdos::Result<EntryLook> Blocked() {
+    EntryLook look;
+    look.kind = EntryKind::Blocked;
+    look.throughLink = true;
+    return {std::move(look), msdos::kNoError};
+}
+
+// The entry of a directory that a link's target ends on as a whole ("..", ".", the root's path).
+msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory) {
+    EntryLook look;
+    look.kind = EntryKind::Directory;
+    look.throughLink = true;
+    if (directory.below.empty()) {
+        if (fstat(directory.fd.Get(), &look.status) != 0)
+            return {{}, HostError(errno)};
+        look.directory = std::move(directory);
+        return {std::move(look), msdos::kNoError};
+    }
+    std::string parent = directory.below;
+    PopComponent(parent, '/');
+    msdos::Result<OpenDirectory> holder = OpenReal(drive, parent);
+    if (!holder.Ok())
+        return {{}, holder.error};
+    look.name = LastComponent(directory.below);
+    if (fstatat(holder.value.fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(look.status.st_mode))
+        return Blocked(); // changed since it was walked
+    look.directory = std::move(holder.value);
+    return {std::move(look), msdos::kNoError};
+}
+
+} // namespace
+
+msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, const std::string& name) {
+    const OpenDirectory* at = &start;
+    OpenDirectory moved; // where a link's target has led, once one has
+    auto moveTo = [&](OpenDirectory next) {
+        moved = std::move(next);
+        at = &moved;
+    };
+    std::vector<std::string> pending{name}; // the components still to walk, the next one last
+    int links = 0;
+    bool endsOnDirectory = false; // the last component was "." or ".."
+    while (!pending.empty()) {
+        std::string component = std::move(pending.back());
+        pending.pop_back();
+        endsOnDirectory = false;
+        if (links == 0 && (component.empty() || component == "." || component == ".." ||
+                           component.find('/') != std::string::npos))
+            return {EntryLook{}, msdos::kNoError}; // no host entry's name
+        if (component == "." || component == "..") {
+            if (component == "..") {
+                if (at->below.empty())
+                    return Blocked(); // above the drive's root
+                std::string up = at->below;
+                PopComponent(up, '/');
+                msdos::Result<OpenDirectory> parent = OpenReal(drive, up);
+                if (!parent.Ok())
+                    return {{}, parent.error};
+                moveTo(std::move(parent.value));
+            }
+            endsOnDirectory = pending.empty();
+            continue;
+        }
+        struct stat status;
+        if (fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return {{}, HostError(errno)};
+            if (links > 0)
+                return Blocked(); // dangling
+            return {EntryLook{}, msdos::kNoError};
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > kMostLinks)
+                return Blocked();
+            char text[PATH_MAX];
+            ssize_t length = readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
+            if (length < 0 && errno != EINVAL && errno != ENOENT) // EINVAL, ENOENT: no link any more
+                return {{}, HostError(errno)};
+            if (length <= 0 || static_cast<size_t>(length) >= sizeof text)
+                return Blocked();
+            std::string target(text, static_cast<size_t>(length));
+            if (target[0] == '/') {
+                std::string remainder;
+                if (!BelowDriveRoot(drive, target, remainder))
+                    return Blocked();
+                msdos::Result<OpenDirectory> root = OpenRoot(drive);
+                if (!root.Ok())
+                    return {{}, root.error};
+                moveTo(std::move(root.value));
+                target = remainder;
+            }
+            std::vector<std::string> parts = Components(target);
+            if (parts.empty())
+                endsOnDirectory = pending.empty(); // the root's own path
+            for (size_t i = parts.size(); i > 0; --i)
+                pending.push_back(std::move(parts[i - 1]));
+            continue;
+        }
+        if (pending.empty()) {
+            EntryLook look;
+            look.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+            if (at == &moved) {
+                look.directory = std::move(moved);
+            } else {
+                msdos::Result<OpenDirectory> copy = Copy(start);
+                if (!copy.Ok())
+                    return {{}, copy.error};
+                look.directory = std::move(copy.value);
+            }
+            look.name = std::move(component);
+            look.status = status;
+            look.throughLink = links > 0;
+            return {std::move(look), msdos::kNoError};
+        }
+        // A directory on the way of a link's target.
+        if (!S_ISDIR(status.st_mode))
+            return Blocked();
+        HostFd next = OpenAt(at->fd.Get(), component.c_str(), kDirectoryFlags);
+        if (!next.Valid())
+            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP
+                       ? Blocked()
+                       : msdos::Result<EntryLook>{{}, HostError(errno)};
+        std::string below = JoinBelow(at->below, component);
+        moveTo(OpenDirectory{std::move(next), std::move(below)});
+    }
+    if (!endsOnDirectory || links == 0)
+        return {EntryLook{}, msdos::kNoError};
+    if (at == &moved)
+        return EntryOfDirectory(drive, std::move(moved));
+    msdos::Result<OpenDirectory> copy = Copy(start);
+    if (!copy.Ok())
+        return {{}, copy.error};
+    return EntryOfDirectory(drive, std::move(copy.value));
+}
+
+msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry) {
+    if (entry.name.empty())
+        return Copy(entry.directory);
+    HostFd fd = OpenAt(entry.directory.fd.Get(), entry.name.c_str(), kDirectoryFlags);
+    if (!fd.Valid())
+        return {{}, errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
+    return {OpenDirectory{std::move(fd), JoinBelow(entry.directory.below, entry.name)}, msdos::kNoError};
+}
+
+namespace {
+
+// One step of DOS into the directory a host name stands for.
+msdos::Status StepInto(uint8_t drive, OpenDirectory& directory, const std::string& hostName) {
+    msdos::Result<EntryLook> look = LookUpEntry(drive, directory, hostName);
+    if (!look.Ok())
+        return {look.error};
+    if (look.value.kind == EntryKind::Blocked)
+        return {msdos::kAccessDenied};
+    if (look.value.kind != EntryKind::Directory)
+        return {msdos::kPathNotFound};
+    msdos::Result<OpenDirectory> entered = EnterEntry(look.value);
+    if (!entered.Ok())
+        return {entered.error};
+    directory = std::move(entered.value);
+    return {msdos::kNoError};
+}
+
+} // namespace
+
+msdos::Result<OpenDirectory> OpenBelowRoot(uint8_t drive, const std::string& hostBelowRoot) {
+    msdos::Result<OpenDirectory> directory = OpenRoot(drive);
+    if (!directory.Ok())
+        return directory;
+    for (const std::string& name : Components(hostBelowRoot))
+        if (msdos::Status stepped = StepInto(drive, directory.value, name); !stepped.Ok())
+            return {{}, stepped.error};
+    return directory;
+}
+
+std::string PathWalk::HostDirectory() const {
+    return JoinHostPath(hostRoot, directory.below);
+}
+
+msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length) {
+    WalkEntry entry;
+    if (!FormDosName(text, length, false, entry.name))
+        return {{}, msdos::kPathNotFound};
+    msdos::Result<std::string> found = FindHostEntry(walk.directory.fd.Get(), entry.name);
+    if (!found.Ok())
+        return {{}, found.error};
+    entry.hostName = std::move(found.value);
+    return {std::move(entry), msdos::kNoError};
+}
+
+msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
+    if (length == 1 && text[0] == '.')
+        return {msdos::kNoError};
+    if (length == 2 && text[0] == '.' && text[1] == '.') {
+        if (walk.hostBelowRoot.empty())
+            return {msdos::kNoError};
+        PopComponent(walk.hostBelowRoot, '/');
+        PopComponent(walk.dosBelowRoot, '\\');
+        // Back by the names DOS came by, not by the host's "..", which a link's target would change.
+        msdos::Result<OpenDirectory> parent = OpenBelowRoot(walk.drive, walk.hostBelowRoot);
+        if (!parent.Ok())
+            return {parent.error};
+        walk.directory = std::move(parent.value);
+        return {msdos::kNoError};
+    }
+    msdos::Result<WalkEntry> entry = FindInWalk(walk, text, length);
+    if (!entry.Ok())
+        return {entry.error};
+    const std::string& hostName = entry.value.hostName;
+    if (hostName.empty())
+        return {msdos::kPathNotFound};
+    if (msdos::Status stepped = StepInto(walk.drive, walk.directory, hostName); !stepped.Ok())
+        return stepped;
+    char dosText[13];
+    DosNameText(entry.value.name, dosText);
+    walk.hostBelowRoot = JoinBelow(walk.hostBelowRoot, hostName);
+    if (!walk.dosBelowRoot.empty())
+        walk.dosBelowRoot += '\\';
+    walk.dosBelowRoot += dosText;
+    return {msdos::kNoError};
+}
+
+msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
+    const uint8_t* path = reinterpret_cast<const uint8_t*>(dosPath);
+    PathWalk walk;
+    if (path[0] != 0 && path[1] == ':') {
+        walk.drive = static_cast<uint8_t>((path[0] & ~0x20) - 'A');
+        path += 2;
+    } else {
+        walk.drive = CurrentDriveNumber();
+    }
+    msdos::Result<const char*> root = DriveRoot(walk.drive);
+    if (!root.Ok())
+        return {{}, root.error};
+    walk.hostRoot = root.value;
+    msdos::Result<OpenDirectory> start{};
+    if (path[0] == '\\') {
+        ++path;
+        start = OpenRoot(walk.drive);
+    } else {
+        walk.hostBelowRoot = CurrentDirectoryHost(walk.drive);
+        walk.dosBelowRoot = CurrentDirectoryDos(walk.drive);
+        start = OpenBelowRoot(walk.drive, walk.hostBelowRoot);
+    }
+    if (!start.Ok())
+        return {{}, start.error};
+    walk.directory = std::move(start.value);
+    for (;;) {
+        const uint8_t* end = path;
+        while (*end != 0 && *end != '\\')
+            ++end;
+        if (*end == 0) {
+            walk.last = path;
+            walk.lastLength = static_cast<size_t>(end - path);
+            return {std::move(walk), msdos::kNoError};
+        }
+        if (end == path)
+            return {{}, msdos::kPathNotFound}; // an empty name between two backslashes
+        if (msdos::Status entered = EnterComponent(walk, path, static_cast<size_t>(end - path));
+            !entered.Ok())
+            return {{}, entered.error};
+        path = end + 1;
+    }
+}
+
+bool IsCurrentDirectoryOfAnyDrive(const struct stat& directory) {
+    for (uint8_t drive = 0; drive < DriveCount; ++drive) {
+        if (!DriveExists(drive))
+            continue;
+        msdos::Result<OpenDirectory> current = OpenBelowRoot(drive, CurrentDirectoryHost(drive));
+        struct stat status;
+        if (current.Ok() && fstat(current.value.fd.Get(), &status) == 0 &&
+            status.st_dev == directory.st_dev && status.st_ino == directory.st_ino)
+            return true;
+    }
+    return false;
+}
+
+} // namespace host

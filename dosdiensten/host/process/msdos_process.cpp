@@ -1,0 +1,24 @@
+// The stop message's characters and the end of the process.
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/msdos.h"
+
+namespace msdos::untraced {
+
+// Standard output, so that the message follows a redirection like the operating system's output does.
+void WriteCharacter(uint8_t character) {
+    // A standard output whose reader has gone must not end the process by a signal: the stop
+    // still ends with its own exit code.
+    signal(SIGPIPE, SIG_IGN);
+    while (write(STDOUT_FILENO, &character, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void Terminate(uint8_t returnCode) {
+    _exit(returnCode);
+}
+
+} // namespace msdos::untraced

@@ -1,0 +1,114 @@
+#include "dosdiensten/host/trace/trace_line.h"
+
+#include "dosdiensten/host/codepage/cp437.h"
+
+namespace host {
+
+void TraceLine::Put(char byte) {
+    if (length_ == kCapacity)
+        return;
+    buffer_[length_++] = byte;
+    if ((static_cast<uint8_t>(byte) & 0xC0) != 0x80)
+        ++characters_;
+}
+
+TraceLine& TraceLine::Text(const char* text) {
+    while (*text != 0)
+        Put(*text++);
+    return *this;
+}
+
+TraceLine& TraceLine::Text(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        Put(text[i]);
+    return *this;
+}
+
+TraceLine& TraceLine::Character(char character) {
+    Put(character);
+    return *this;
+}
+
+TraceLine& TraceLine::Decimal(int64_t value) {
+    if (value < 0)
+        Put('-');
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0)
+        Put(digits[--count]);
+    return *this;
+}
+
+TraceLine& TraceLine::Hex(uint32_t value, int digits) {
+    int count = 1;
+    while (count < 8 && (value >> (4 * count)) != 0)
+        ++count;
+    if (count < digits)
+        count = digits;
+    for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
+        Put("0123456789ABCDEF"[(value >> shift) & 0xF]);
+    Put('h');
+    return *this;
+}
+
+TraceLine& TraceLine::Dos(const uint8_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t code = text[i];
+        if (code < 0x20 || code == 0x7F) {
+            Text("\\x");
+            Put("0123456789ABCDEF"[code >> 4]);
+            Put("0123456789ABCDEF"[code & 0xF]);
+        } else if (code >= 0x80) {
+            char utf8[4];
+            Text(utf8, EncodeUtf8(Cp437Glyph(code), utf8));
+        } else {
+            Put(static_cast<char>(code));
+        }
+    }
+    return *this;
+}
+
+TraceLine& TraceLine::Dos(const char* text) {
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return Dos(reinterpret_cast<const uint8_t*>(text), length);
+}
+
+TraceLine& TraceLine::Quoted(const uint8_t* text, size_t length) {
+    Put('"');
+    Dos(text, length);
+    Put('"');
+    return *this;
+}
+
+TraceLine& TraceLine::Quoted(const char* text) {
+    Put('"');
+    Dos(text);
+    Put('"');
+    return *this;
+}
+
+TraceLine& TraceLine::Append(const TraceLine& other) {
+    for (size_t i = 0; i < other.length_; ++i)
+        Put(other.buffer_[i]);
+    return *this;
+}
+
+TraceLine& TraceLine::Column(size_t column) {
+    if (characters_ >= column) {
+        if (length_ > 0)
+            Put(' ');
+        return *this;
+    }
+    while (characters_ < column)
+        Put(' ');
+    return *this;
+}
+
+} // namespace host
