@@ -15,7 +15,9 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     r.cx = attributes;
     r.dx = Near(name);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.ax, error};
+    if (error != kNoError)
+        return Failure{error};
+    return r.ax;
 }
 
 Result<uint16_t> OpenFile(const char* name, uint8_t access) {
@@ -23,7 +25,9 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     r.ax = static_cast<uint16_t>(FunctionAx(kOpenFile) | access);
     r.dx = Near(name);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.ax, error};
+    if (error != kNoError)
+        return Failure{error};
+    return r.ax;
 }
 
 Status CloseHandle(uint16_t handle) {
@@ -40,7 +44,9 @@ Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) 
     r.cx = count;
     r.dx = Near(data);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.ax, error};
+    if (error != kNoError)
+        return Failure{error};
+    return r.ax;
 }
 
 Status DeleteFile(const char* name) {
@@ -55,7 +61,9 @@ Result<uint16_t> GetAttributes(const char* name) {
     r.ax = FunctionAx(kGetAttributes);
     r.dx = Near(name);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.cx, error};
+    if (error != kNoError)
+        return Failure{error};
+    return r.cx;
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
