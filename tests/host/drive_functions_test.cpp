@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/msdos.h"
@@ -67,7 +68,7 @@ TEST_F(DriveFunctions, ResolvePathMatchesWithoutCaseAndCutsTo83) {
     host::ResolvedPath resolved;
     auto resolve = [&resolved](const char* path) {
         msdos::Result<host::ResolvedPath> result = host::ResolvePath(path);
-        resolved = result.value;
+        resolved = std::move(result.value);
         return result.error;
     };
     ASSERT_EQ(resolve("C:\\SUB\\BESTANDJ.DAT"), 0);

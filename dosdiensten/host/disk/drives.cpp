@@ -78,7 +78,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
     dosForm.clear();
     if (!drive.rootFd.Valid())
         return below.empty();
-    HostFd directory(drive.rootFd);
+    HostFd directory = drive.rootFd.Duplicate();
     size_t at = 0;
     while (at < below.size()) {
         size_t slash = below.find('/', at);

@@ -23,7 +23,7 @@ msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
     resolved.entry.kind = EntryKind::Directory;
     if (fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
         return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
-    resolved.entry.directory = OpenDirectory{HostFd(walk.directory.fd), ""};
+    resolved.entry.directory = OpenDirectory{walk.directory.fd.Duplicate(), ""};
     if (!resolved.entry.directory.fd.Valid())
         return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
     resolved.parent = std::move(walk.directory);

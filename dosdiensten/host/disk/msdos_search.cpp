@@ -141,10 +141,10 @@ msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) 
 
 // The logical parent's status, as the walk reached the directory.
 bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
-    host::PathWalk parent = walk;
-    if (!host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2).Ok())
+    msdos::Result<host::OpenDirectory> parent = host::OpenParent(walk);
+    if (!parent.Ok())
         return false;
-    return statx(parent.directory.fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
+    return statx(parent.value.fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
 }
 
 void KeepStatus(const struct stat& from, struct statx& status) {

@@ -60,7 +60,7 @@ std::vector<std::string> Components(const std::string& path) {
 }
 
 msdos::Result<OpenDirectory> Copy(const OpenDirectory& directory) {
-    OpenDirectory copy{HostFd(directory.fd), directory.below};
+    OpenDirectory copy{directory.fd.Duplicate(), directory.below};
     if (!copy.fd.Valid())
         return {{}, HostError(errno)};
     return {std::move(copy), msdos::kNoError};
@@ -329,6 +329,12 @@ msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length)
         walk.dosBelowRoot += '\\';
     walk.dosBelowRoot += dosText;
     return {msdos::kNoError};
+}
+
+msdos::Result<OpenDirectory> OpenParent(const PathWalk& walk) {
+    std::string up = walk.hostBelowRoot;
+    PopComponent(up, '/');
+    return OpenBelowRoot(walk.drive, up);
 }
 
 msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
