@@ -199,8 +199,8 @@ TEST_F(StartWithoutPath, NoDriveExistsAndTheEntryEndsWith254) {
         host::ResetDrives();
         for (uint8_t drive = 0; drive < host::DriveCount; ++drive)
             EXPECT_FALSE(host::DriveExists(drive)) << static_cast<int>(drive);
-        EXPECT_EQ(msdos::GetAttributes("C:\\ETC\\PASSWD").error, msdos::kInvalidDrive);
-        EXPECT_EQ(msdos::GetAttributes("\\ETC\\PASSWD").error, msdos::kInvalidDrive);
+        EXPECT_EQ(msdos::GetAttributes("C:\\ETC\\PASSWD").Error(), msdos::kInvalidDrive);
+        EXPECT_EQ(msdos::GetAttributes("\\ETC\\PASSWD").Error(), msdos::kInvalidDrive);
         EXPECT_EXIT(
             {
                 host::OpenDriveRoots();
