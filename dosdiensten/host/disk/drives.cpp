@@ -41,12 +41,6 @@ DriveTable& Table() {
     return table;
 }
 
-// The failures of opening a drive's directory that make it a drive that is not ready: the directory
-// is not there, or not there for this process. Any other is the host's (no descriptor, no memory).
-bool IsMissing(int error) {
-    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
-}
-
 // The directory the program started in, by its path; 0 or the host's error when it has none that
 // can be named: removed, beyond the host's longest path, or outside the process's root.
 int StartDirectory(std::string& start) {
@@ -185,7 +179,7 @@ void OpenDriveRoots() {
         EndOnSetUpFailure("the start directory", table.startError);
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         const Drive& drive = table.drives[letter];
-        if (!drive.exists || drive.rootFd.Valid() || IsMissing(drive.rootError))
+        if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
         what += static_cast<char>('A' + letter);
@@ -224,9 +218,9 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!entry.rootFd.Valid())
         OpenRoot(entry);
     if (!entry.rootFd.Valid())
-        return msdos::Failure{IsMissing(entry.rootError)
+        return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
-                        : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
+                        : DosErrorFromHost(entry.rootError, Missing::Path)};
     return entry.rootFd.Get();
 }
 
