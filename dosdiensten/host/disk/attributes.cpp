@@ -38,8 +38,8 @@ bool noFchmodat2 = false; // the same
 // name is one component, so the path has a bound of its own and needs no memory of the heap.
 struct ProcPath {
     ProcPath(int directoryFd, const char* name) {
-        const int length = snprintf(text, sizeof text, name[0] != 0 ? "/proc/self/fd/%d/%s" : "/proc/self/fd/%d",
-                                    directoryFd, name);
+        const int length = snprintf(
+            text, sizeof text, name[0] != 0 ? "/proc/self/fd/%d/%s" : "/proc/self/fd/%d", directoryFd, name);
         fits = length >= 0 && static_cast<size_t>(length) < sizeof text;
         if (!fits)
             errno = ENAMETOOLONG;
@@ -128,12 +128,13 @@ msdos::Result<uint8_t> Interpret(const AttributeValue& value, uint32_t mode, con
     // value longer than any form the layer knows. The file is then listed as the host lists it.
     const int error = value.error;
     if (error != 0 && error != ENODATA && error != ENOTSUP && error != EACCES && error != ERANGE)
-        return {0, DosErrorFromHost(error, msdos::kGetAttributes, Missing::File)};
+        return msdos::Failure{DosErrorFromHost(error, msdos::kGetAttributes, Missing::File)};
     bool directory = S_ISDIR(mode);
     uint8_t attributes;
-    if (value.length > 0 && ParseDosAttributeText(value.bytes, static_cast<size_t>(value.length), attributes)) {
+    if (value.length > 0 &&
+        ParseDosAttributeText(value.bytes, static_cast<size_t>(value.length), attributes)) {
         attributes = static_cast<uint8_t>(attributes & ~Directory);
-        return {directory ? static_cast<uint8_t>(attributes | Directory) : attributes, msdos::kNoError};
+        return directory ? static_cast<uint8_t>(attributes | Directory) : attributes;
     }
     attributes = 0;
     if (directory)
@@ -144,7 +145,7 @@ msdos::Result<uint8_t> Interpret(const AttributeValue& value, uint32_t mode, con
         attributes |= Hidden;
     if (S_ISREG(mode))
         attributes |= Archive;
-    return {attributes, msdos::kNoError};
+    return attributes;
 }
 
 } // namespace
@@ -184,7 +185,7 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
 msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name) {
     struct stat status;
     if (StatusAt(directoryFd, name, status) != 0)
-        return {0, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::File)};
+        return msdos::Failure{DosErrorFromHost(errno, msdos::kGetAttributes, Missing::File)};
     return ReadDosAttributes(directoryFd, name, status.st_mode);
 }
 

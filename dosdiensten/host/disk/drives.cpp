@@ -78,7 +78,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
     dosForm.clear();
     if (!drive.rootFd.Valid())
         return below.empty();
-    HostFd directory(drive.rootFd);
+    HostFd directory = drive.rootFd.Duplicate();
     size_t at = 0;
     while (at < below.size()) {
         size_t slash = below.find('/', at);
@@ -89,7 +89,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         if (!name.Ok())
             return false;
         char text[13];
-        DosNameText(name.value, text);
+        DosNameText(name.Value(), text);
         if (!dosForm.empty())
             dosForm += '\\';
         dosForm += text;
@@ -193,7 +193,7 @@ bool DriveExists(uint8_t drive) {
 
 msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
-        return {-1, msdos::kInvalidDrive};
+        return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
     struct stat status;
     // A directory removed since (no link to it left) is no longer the drive's: its path is opened
@@ -203,17 +203,17 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!entry.rootFd.Valid())
         OpenRoot(entry);
     if (!entry.rootFd.Valid())
-        return {-1, IsMissing(entry.rootError)
+        return msdos::Failure{IsMissing(entry.rootError)
                         ? msdos::kDriveNotReady
                         : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
-    return {entry.rootFd.Get(), msdos::kNoError};
+    return entry.rootFd.Get();
 }
 
 msdos::Result<const char*> DriveRoot(uint8_t drive) {
     msdos::Result<int> directory = DriveRootDirectory(drive);
     if (!directory.Ok())
-        return {nullptr, directory.error};
-    return {Ready().drives[drive].root.c_str(), msdos::kNoError};
+        return directory.PassOn();
+    return Ready().drives[drive].root.c_str();
 }
 
 uint8_t CurrentDriveNumber() {

@@ -36,11 +36,11 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::Free) {
             table[number] = {HandleKind::HostFile, access, descriptor};
-            return {number, msdos::kNoError};
+            return number;
         }
     }
     close(descriptor);
-    return {0, msdos::kTooManyOpenFiles};
+    return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
 const Handle* FindHandle(uint16_t number) {
