@@ -128,7 +128,7 @@ msdos::Result<uint8_t> Interpret(const AttributeValue& value, uint32_t mode, con
     // value longer than any form the layer knows. The file is then listed as the host lists it.
     const int error = value.error;
     if (error != 0 && error != ENODATA && error != ENOTSUP && error != EACCES && error != ERANGE)
-        return msdos::Failure{DosErrorFromHost(error, msdos::kGetAttributes, Missing::File)};
+        return msdos::Failure{DosErrorFromHost(error, Missing::File)};
     bool directory = S_ISDIR(mode);
     uint8_t attributes;
     if (value.length > 0 &&
@@ -185,7 +185,7 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
 msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name) {
     struct stat status;
     if (StatusAt(directoryFd, name, status) != 0)
-        return msdos::Failure{DosErrorFromHost(errno, msdos::kGetAttributes, Missing::File)};
+        return msdos::Failure{DosErrorFromHost(errno, Missing::File)};
     return ReadDosAttributes(directoryFd, name, status.st_mode);
 }
 
@@ -208,7 +208,7 @@ msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mo
 msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attributes) {
     struct stat status;
     if (StatusAt(directoryFd, name, status) != 0)
-        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(errno, Missing::File)};
     if (S_ISLNK(status.st_mode))
         return {msdos::kAccessDenied}; // never through a link
     bool directory = S_ISDIR(status.st_mode);
@@ -229,10 +229,10 @@ msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attr
         const int error = errno;
         if (current != mode)
             ChangeModeAt(directoryFd, name, mode);
-        return {DosErrorFromHost(error, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(error, Missing::File)};
     }
     if (wanted != current && ChangeModeAt(directoryFd, name, wanted) != 0)
-        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(errno, Missing::File)};
     return {msdos::kNoError};
 }
 

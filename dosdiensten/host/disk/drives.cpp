@@ -40,12 +40,6 @@ DriveTable& Table() {
     return table;
 }
 
-// The failures of opening a drive's directory that make it a drive that is not ready: the directory
-// is not there, or not there for this process. Any other is the host's (no descriptor, no memory).
-bool IsMissing(int error) {
-    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
-}
-
 // The variable's directory as an absolute path, without resolving links: OpenRoot does that.
 std::string Absolute(const char* directory, const std::string& start) {
     std::string path = directory[0] == '/' ? std::string(directory) : start + "/" + directory;
@@ -166,7 +160,7 @@ void OpenDriveRoots() {
     DriveTable& table = Ready();
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         const Drive& drive = table.drives[letter];
-        if (!drive.exists || drive.rootFd.Valid() || IsMissing(drive.rootError))
+        if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
         what += static_cast<char>('A' + letter);
@@ -203,9 +197,9 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!entry.rootFd.Valid())
         OpenRoot(entry);
     if (!entry.rootFd.Valid())
-        return msdos::Failure{IsMissing(entry.rootError)
+        return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
-                        : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
+                        : DosErrorFromHost(entry.rootError, Missing::Path)};
     return entry.rootFd.Get();
 }
 

@@ -70,7 +70,7 @@ Status CloseHandle(uint16_t number) {
         handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
     handle = {host::HandleKind::Free, 0, -1};
     if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR)
-        return {host::DosErrorFromHost(errno, kCloseHandle, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 

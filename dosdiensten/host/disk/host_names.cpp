@@ -173,7 +173,7 @@ class NextTailNumbers {
 template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) {
     int reading = AboveStandardHandles(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (reading < 0)
-        return {DosErrorFromHost(errno, msdos::kFindFirst, Missing::Path)};
+        return {DosErrorFromHost(errno, Missing::Path)};
     alignas(dirent64) char buffer[32768];
     int error = 0;
     for (;;) {
@@ -193,7 +193,7 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
     }
     close(reading);
     if (error != 0)
-        return {DosErrorFromHost(error, msdos::kFindFirst, Missing::Path)};
+        return {DosErrorFromHost(error, Missing::Path)};
     return {msdos::kNoError};
 }
 

@@ -22,10 +22,10 @@ msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
     resolved.hostPath = walk.hostRoot;
     resolved.entry.kind = EntryKind::Directory;
     if (fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
-        return msdos::Failure{DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
+        return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
     resolved.entry.directory = OpenDirectory{walk.directory.fd.Duplicate(), ""};
     if (!resolved.entry.directory.fd.Valid())
-        return msdos::Failure{DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
+        return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
     resolved.parent = std::move(walk.directory);
     return resolved;
 }

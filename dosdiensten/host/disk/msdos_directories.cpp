@@ -79,7 +79,7 @@ Status MakeDirectory(const char* path) {
     if (directory.exists || directory.isRoot)
         return {kAccessDenied};
     if (mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
-        return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
+        return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }
 
@@ -105,7 +105,7 @@ Status RemoveDirectory(const char* path) {
     if ((attributes.Value() & ReadOnly) != 0)
         return {kAccessDenied};
     if (unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
-        return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
+        return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }
 

@@ -36,14 +36,12 @@ msdos::Status MayWrite(const host::ResolvedPath& resolved) {
 }
 
 // Never through a link at the name: one put there since the look is refused as a blocked one is.
-msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access,
-                                 uint16_t function) {
+msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access) {
     // Above 0, 1 and 2 even when the process started with one of them closed: the file must not
     // stand in for standard input or output (the stop message would be written into it).
     host::HostFd descriptor = host::OpenAt(directoryFd, name, flags | O_NOFOLLOW, 0666);
     if (!descriptor.Valid())
-        return msdos::Failure{errno == ELOOP ? msdos::kAccessDenied
-                                  : host::DosErrorFromHost(errno, function, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     return host::TakeHandle(descriptor.Release(), access);
 }
 
@@ -63,10 +61,10 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
         if (Status writable = MayWrite(file); !writable.Ok())
             return writable.PassOn();
         return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                        kReadWriteAccess, kCreateFile);
+                        kReadWriteAccess);
     }
     Result<uint16_t> created = OpenHost(file.parent.fd.Get(), file.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                                        kReadWriteAccess, kCreateFile);
+                                        kReadWriteAccess);
     if (created.Ok() && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
         Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
                                                   static_cast<uint8_t>(attributes | Archive));
@@ -98,7 +96,7 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
         if (Status writable = MayWrite(file); !writable.Ok())
             return writable.PassOn();
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
-    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode, kOpenFile);
+    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode);
 }
 
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
@@ -114,7 +112,7 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
         // A write of no bytes sets the end of the file at the current position.
         off_t position = lseek(handle->descriptor, 0, SEEK_CUR);
         if (position >= 0 && ftruncate(handle->descriptor, position) != 0)
-            return msdos::Failure{host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+            return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
         return 0;
     }
 
@@ -132,7 +130,7 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
         // failure after the first bytes are written, which stay in the file.
         if (done == 0 || written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
             break;
-        return msdos::Failure{host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     }
     return written;
 }
@@ -157,7 +155,7 @@ Status DeleteFile(const char* name) {
             return {kAccessDenied};
     }
     if (unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
-        return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
@@ -187,8 +185,7 @@ Status RenameFile(const char* from, const char* to) {
     if (renamed != 0 && errno == EINVAL)
         renamed = renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
     if (renamed != 0)
-        return {errno == EEXIST ? kAccessDenied
-                                : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 

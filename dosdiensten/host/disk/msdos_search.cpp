@@ -132,7 +132,7 @@ template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt 
 msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) {
     host::HostFd fd = host::Duplicate(walk.directory.fd.Get());
     if (!fd.Valid())
-        return {host::DosErrorFromHost(errno, msdos::kFindFirst, host::Missing::Path)};
+        return {host::DosErrorFromHost(errno, host::Missing::Path)};
     listing.directoryFd = fd.Release();
     listing.drive = walk.drive;
     listing.below = walk.directory.below;

@@ -23,11 +23,8 @@ namespace {
 
 constexpr int kMostLinks = 40;
 constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
-// Any function from 39h: every call that walks a path has error numbers (36h uses none of them).
-constexpr uint16_t kWalkFunction = msdos::kChangeDirectory;
-
 uint16_t HostError(int error) {
-    return DosErrorFromHost(error, kWalkFunction, Missing::Path);
+    return DosErrorFromHost(error, Missing::Path);
 }
 
 std::string JoinBelow(const std::string& below, const std::string& name) {
@@ -84,7 +81,7 @@ msdos::Result<OpenDirectory> OpenReal(uint8_t drive, const std::string& below) {
     for (const std::string& name : Components(below)) {
         HostFd next = OpenAt(directory.Value().fd.Get(), name.c_str(), kDirectoryFlags);
         if (!next.Valid())
-            return msdos::Failure{errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
+            return msdos::Failure{HostError(errno)};
         directory.Value().fd = std::move(next);
     }
     directory.Value().below = below;
@@ -229,7 +226,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             return Blocked();
         HostFd next = OpenAt(at->fd.Get(), component.c_str(), kDirectoryFlags);
         if (!next.Valid())
-            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP
+            return IsNoEntryToFollow(errno)
                        ? Blocked()
                        : msdos::Result<EntryLook>{msdos::Failure{HostError(errno)}};
         std::string below = JoinBelow(at->below, component);
@@ -250,7 +247,7 @@ msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry) {
         return Copy(entry.directory);
     HostFd fd = OpenAt(entry.directory.fd.Get(), entry.name.c_str(), kDirectoryFlags);
     if (!fd.Valid())
-        return msdos::Failure{errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
+        return msdos::Failure{HostError(errno)};
     return OpenDirectory{std::move(fd), JoinBelow(entry.directory.below, entry.name)};
 }
 
