@@ -22,8 +22,8 @@ msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name, uint
                                          const char* shownName = nullptr);
 // The same, the entry's st_mode read first.
 msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name);
-// By a host path, its links followed: for the search's listing until its calls go relative to its
-// open directory. No operation of a name uses it.
+// By a host path, its links followed: the trace's look at an entry it shows. No operation of a name
+// uses it.
 msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mode);
 // Writes user.DOSATTRIB and keeps the owner-write bit in step with ReadOnly (kAccessDenied when the
 // file system cannot keep the attribute, or the name is a link). Directory is set from the entry's
@@ -34,9 +34,5 @@ msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attr
 // terminating zero or followed by more bytes; false when the value has no such text, or its number
 // does not fit in 32 bits.
 bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attributes);
-
-// For tests: whether the calls above take the way of kernels without getxattrat (the /proc paths),
-// also where the kernel has it.
-void UseProcPathsForAttributes(bool use);
 
 } // namespace host

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 
 namespace host {

@@ -35,8 +35,4 @@ const Handle* FindHandle(uint16_t number);
 // would otherwise be taken for standard input or output).
 int AboveStandardHandles(int fd);
 
-// Back to the state at the start of a process; for tests, which run many programs' worth of
-// handles in one process.
-void ResetHandles();
-
 } // namespace host

@@ -13,6 +13,7 @@
 
 #include "dosdiensten/host/codepage/cp437.h"
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/name_spellings.h"
@@ -350,6 +351,10 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd) {
         return read.PassOn();
     AssignDosNames(listing);
     return listing;
+}
+
+msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name) {
+    return FindHostEntry(directoryFd, name, LookupBy::Cheapest);
 }
 
 msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, LookupBy by) {

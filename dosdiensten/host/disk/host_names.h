@@ -34,15 +34,12 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd);
 // False for one that needs an alias whatever else the directory holds.
 bool StandsForItself(const char* hostName, size_t length, DosName& name);
 
-// How FindHostEntry looks up a name without "~", which only a host name standing for itself can
-// have: by trying each of its spellings, or by one reading of the directory, neither sorted nor
-// aliased. Both give what naming every entry gives; Cheapest takes the one that costs less here.
-enum class LookupBy : uint8_t { Cheapest, Spellings, Reading };
-
 // The host name of the entry in an open directory whose DOS name this is; empty when there is none.
-// An alias, or a name that some entry's alias may hold, takes the whole directory's names.
-msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name,
-                                         LookupBy by = LookupBy::Cheapest);
+// An alias, or a name that some entry's alias may hold, takes the whole directory's names. A name
+// without "~", which only a host name standing for itself can have, is looked up the cheaper way
+// here: by trying each of its spellings, or by one reading of the directory, neither sorted nor
+// aliased (for_tests.h can choose one).
+msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name);
 
 // The DOS name under which an existing host entry of an open directory shows; kPathNotFound when it
 // is not there.
