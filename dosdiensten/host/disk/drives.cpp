@@ -16,7 +16,7 @@
 #include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/process/setup_failure.h"
+#include "dosdiensten/host/system/setup_failure.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/system/descriptors.h"
 
 namespace host {
 

@@ -14,9 +14,9 @@
 #include "dosdiensten/host/codepage/cp437.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/for_tests.h"
-#include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/name_spellings.h"
+#include "dosdiensten/host/system/descriptors.h"
 
 namespace host {
 

@@ -11,12 +11,11 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/host_signals.h"
-#include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/process/stack_guard.h"
 #include "dosdiensten/host/process/stop_location.h"
-#include "dosdiensten/host/terminal/terminal.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/pc.h"
@@ -43,6 +42,12 @@ struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
 struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
 struct sigaction savedEnding[sizeof kEndingSignals / sizeof(int)];
 bool handlersInstalled, breakHandlerInstalled;
+void (*volatile terminalEnd)() = nullptr;
+
+void EndTerminal() {
+    if (void (*end)() = terminalEnd; end != nullptr)
+        end();
+}
 
 void Wake() {
     const int saved = errno;
@@ -62,8 +67,7 @@ void OnBreak(int) {
 void OnTermination(int signal) {
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
-        RestoreTerminalModes();
-        ShowScreenBeforeSignalEnd();
+        EndTerminal();
         _exit(255);
     }
     terminationRequested = 1;
@@ -98,8 +102,7 @@ void OnDivideError(int, siginfo_t* info, void* context) {
 // The modes first: a crash may strike again while the screen is shown, and the renderer's output
 // shows the same with the terminal's output processing back on.
 void OnCrash(int signal) {
-    RestoreTerminalModes();
-    ShowScreenBeforeSignalEnd();
+    EndTerminal();
     raise(signal); // the default action, reset on entry
 }
 
@@ -121,6 +124,10 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* save
 }
 
 } // namespace
+
+void SetTerminalEndForSignals(void (*end)()) {
+    terminalEnd = end;
+}
 
 int WakeDescriptor() {
     return wakePipe[0];

@@ -16,6 +16,10 @@ void ActOnTerminationRequest();
 // would take memory, from a signal handler too).
 bool EndUnderWay();
 
+// What the terminal does when a signal ends the run: its modes put back and its screen shown, safe
+// within a signal handler. The terminal sets it as it opens; until then nothing is done.
+void SetTerminalEndForSignals(void (*end)());
+
 // Whether the process has been continued (SIGCONT) since the last call: after a stop, a shell may
 // have changed the terminal's modes and written on its screen.
 bool TakeContinued();

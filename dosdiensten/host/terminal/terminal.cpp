@@ -21,11 +21,11 @@
 
 #include <memory>
 
-#include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/host_signals.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/terminal/key_decoder.h"
 #include "dosdiensten/host/terminal/screen_grid.h"
-#include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/host/terminal/terminal_frames.h"
 #include "dosdiensten/host/terminal/terminal_plain.h"
@@ -296,6 +296,10 @@ using namespace host;
 
 ScreenShape OpenDisplay() {
     ScreenShape shape{25, 80};
+    SetTerminalEndForSignals([] {
+        RestoreTerminalModes();
+        ShowScreenBeforeSignalEnd();
+    });
     terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     // Without a controlling terminal the screen is kept in memory; a terminal that is there but
     // cannot be opened must not leave the run unseen.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/decimal_text.h"
+#include "dosdiensten/host/system/descriptors.h"
 
 namespace host {
 
@@ -23,18 +24,9 @@ void TerminalOutput::PutNumber(unsigned value) {
 }
 
 void TerminalOutput::Flush() {
-    const char* next = bytes_;
-    size_t left = held_;
+    const size_t count = held_;
     held_ = 0;
-    while (left > 0) {
-        const ssize_t written = write(fd_, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        next += written;
-        left -= static_cast<size_t>(written);
-    }
+    (void)WriteAll(fd_, bytes_, count);
 }
 
 } // namespace host

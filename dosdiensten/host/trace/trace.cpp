@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/disk/handles.h"
-#include "dosdiensten/host/process/setup_failure.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/pc.h"
 
 namespace host {
@@ -50,17 +50,9 @@ TraceLine screenLine;
 TraceLine endLine; // the lines of the end, which may come from a signal handler
 
 void WriteOut(const TraceLine& text) {
-    const char* data = text.Data();
-    size_t left = text.Size();
-    while (left > 0 && traceFd >= 0) {
-        const ssize_t written = write(traceFd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // a trace that cannot be written changes nothing of the run
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    // A trace that cannot be written changes nothing of the run.
+    if (traceFd >= 0)
+        (void)WriteAll(traceFd, text.Data(), text.Size());
 }
 
 void StartLine(TraceLine& into, uint16_t number, const char* name) {
