@@ -31,6 +31,7 @@ struct Drive {
 
 struct DriveTable {
     bool ready = false;
+    int startError = 0; // the start directory has no path: no drive exists, OpenDriveRoots ends the run
     uint8_t current = 2;
     Drive drives[DriveCount];
 };
@@ -40,10 +41,16 @@ DriveTable& Table() {
     return table;
 }
 
-// The failures of opening a drive's directory that make it a drive that is not ready: the directory
-// is not there, or not there for this process. Any other is the host's (no descriptor, no memory).
-bool IsMissing(int error) {
-    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
+// The directory the program started in, by its path; 0 or the host's error when it has none that
+// can be named: removed, beyond the host's longest path, or outside the process's root.
+int StartDirectory(std::string& start) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+        return errno == ERANGE ? ENAMETOOLONG : errno;
+    if (cwd[0] != '/')
+        return ENOENT;
+    start = cwd;
+    return 0;
 }
 
 // The variable's directory as an absolute path, without resolving links: OpenRoot does that.
@@ -78,7 +85,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
     dosForm.clear();
     if (!drive.rootFd.Valid())
         return below.empty();
-    HostFd directory(drive.rootFd);
+    HostFd directory = drive.rootFd.Duplicate();
     size_t at = 0;
     while (at < below.size()) {
         size_t slash = below.find('/', at);
@@ -89,7 +96,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         if (!name.Ok())
             return false;
         char text[13];
-        DosNameText(name.value, text);
+        DosNameText(name.Value(), text);
         if (!dosForm.empty())
             dosForm += '\\';
         dosForm += text;
@@ -105,8 +112,12 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
 void SetUp(DriveTable& table) {
     table = DriveTable{};
     table.ready = true;
-    char cwd[PATH_MAX];
-    std::string start = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+    // Without it neither C: nor a relative drive directory, nor the current drive, can be told;
+    // no stand-in directory is taken for it.
+    std::string start;
+    table.startError = StartDirectory(start);
+    if (table.startError != 0)
+        return;
     bool any = false;
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         std::string variable = "DOS_DRIVE_";
@@ -164,9 +175,11 @@ const std::string kEmpty;
 
 void OpenDriveRoots() {
     DriveTable& table = Ready();
+    if (table.startError != 0)
+        EndOnSetUpFailure("the start directory", table.startError);
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         const Drive& drive = table.drives[letter];
-        if (!drive.exists || drive.rootFd.Valid() || IsMissing(drive.rootError))
+        if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
         what += static_cast<char>('A' + letter);
@@ -183,8 +196,10 @@ void MapDrive(uint8_t drive, const char* hostDirectory) {
     DriveTable& table = Ready();
     if (drive >= DriveCount)
         return;
-    char cwd[PATH_MAX];
-    Map(table.drives[drive], hostDirectory, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/");
+    std::string start;
+    if (hostDirectory != nullptr && hostDirectory[0] != '/' && StartDirectory(start) != 0)
+        hostDirectory = nullptr; // relative to a directory without a path: no drive
+    Map(table.drives[drive], hostDirectory, start);
 }
 
 bool DriveExists(uint8_t drive) {
@@ -193,7 +208,7 @@ bool DriveExists(uint8_t drive) {
 
 msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
-        return {-1, msdos::kInvalidDrive};
+        return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
     struct stat status;
     // A directory removed since (no link to it left) is no longer the drive's: its path is opened
@@ -203,17 +218,17 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!entry.rootFd.Valid())
         OpenRoot(entry);
     if (!entry.rootFd.Valid())
-        return {-1, IsMissing(entry.rootError)
+        return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
-                        : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
-    return {entry.rootFd.Get(), msdos::kNoError};
+                        : DosErrorFromHost(entry.rootError, Missing::Path)};
+    return entry.rootFd.Get();
 }
 
 msdos::Result<const char*> DriveRoot(uint8_t drive) {
     msdos::Result<int> directory = DriveRootDirectory(drive);
     if (!directory.Ok())
-        return {nullptr, directory.error};
-    return {Ready().drives[drive].root.c_str(), msdos::kNoError};
+        return directory.PassOn();
+    return Ready().drives[drive].root.c_str();
 }
 
 uint8_t CurrentDriveNumber() {
