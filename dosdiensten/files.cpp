@@ -49,7 +49,7 @@ void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
                                              : msdos::CreateFile(BoundNameText(file), 0);
         if (KeepIoError(opened))
             return;
-        handle = opened.value;
+        handle = opened.Value();
     }
     file.OpenState = FileState::Open;
     file.FileHandle = handle;
@@ -62,7 +62,7 @@ void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
 template <class Byte, class Call>
 msdos::Result<uint16_t> TransferRecords(const FileVariable& file, Byte* data, uint16_t count, Call call) {
     if (count == 0 || file.RecordSize == 0)
-        return {count, msdos::kNoError}; // nothing to move: a write of 0 bytes would cut the file short
+        return count; // nothing to move: a write of 0 bytes would cut the file short
     const uint16_t perCall = static_cast<uint16_t>(0xFFFFu / file.RecordSize);
     uint16_t moved = 0;
     while (moved < count) {
@@ -70,13 +70,13 @@ msdos::Result<uint16_t> TransferRecords(const FileVariable& file, Byte* data, ui
         uint16_t bytes = static_cast<uint16_t>(records * file.RecordSize);
         msdos::Result<uint16_t> done = call(file.FileHandle, data, bytes);
         if (!done.Ok())
-            return {0, done.error};
-        moved += done.value / file.RecordSize;
-        if (done.value != bytes)
+            return done.PassOn();
+        moved += done.Value() / file.RecordSize;
+        if (done.Value() != bytes)
             break;
         data += bytes;
     }
-    return {moved, msdos::kNoError};
+    return moved;
 }
 
 // The variable must be open: 103 otherwise.
@@ -100,7 +100,7 @@ bool WriteCounted(FileVariable& file, const void* buffer, uint16_t count, uint16
                         });
     if (KeepIoError(done))
         return false;
-    written = done.value;
+    written = done.Value();
     return true;
 }
 
@@ -113,14 +113,14 @@ bool ReadCounted(FileVariable& file, void* buffer, uint16_t count, uint16_t& rea
     });
     if (KeepIoError(done))
         return false;
-    read = done.value;
+    read = done.Value();
     return true;
 }
 
 // The file's byte position, moved as 42h moves it; 0 after a failure, which goes into IoError.
 uint32_t MovePosition(const FileVariable& file, uint8_t origin, uint32_t offset) {
     msdos::Result<uint32_t> moved = msdos::MovePointer(file.FileHandle, origin, offset);
-    return KeepIoError(moved) ? 0 : moved.value;
+    return KeepIoError(moved) ? 0 : moved.Value();
 }
 
 uint32_t WholeRecords(const FileVariable& file, uint32_t bytes) {
@@ -189,9 +189,9 @@ uint32_t FileLength(FileVariable& file) {
     if (KeepIoError(position))
         return 0;
     const msdos::Result<uint32_t> end = msdos::MovePointer(handle, msdos::kFromEnd, 0);
-    if (KeepIoError(end) || KeepIoError(msdos::MovePointer(handle, msdos::kFromStart, position.value)))
+    if (KeepIoError(end) || KeepIoError(msdos::MovePointer(handle, msdos::kFromStart, position.Value())))
         return 0;
-    return WholeRecords(file, end.value);
+    return WholeRecords(file, end.Value());
 }
 
 void TruncateFile(FileVariable& file) {
@@ -206,7 +206,7 @@ void GetFileTime(FileVariable& file, uint32_t& stamp) {
         return;
     msdos::Result<uint32_t> got = msdos::GetFileTime(file.FileHandle);
     if (!KeepIoError(got))
-        stamp = got.value;
+        stamp = got.Value();
 }
 
 void SetFileTime(FileVariable& file, uint32_t stamp) {
@@ -239,10 +239,10 @@ void EraseFile(FileVariable& file) {
 
 void ReadAttributes(FileVariable& file, uint16_t& attributes) {
     msdos::Result<uint16_t> read = msdos::GetAttributes(BoundNameText(file));
-    attributes = read.Ok() ? read.value : 0;
-    LastDosError = read.error;
+    attributes = read.Ok() ? read.Value() : 0;
+    LastDosError = read.Error();
 }
 
 void ApplyAttributes(FileVariable& file, uint16_t attributes) {
-    LastDosError = msdos::SetAttributes(BoundNameText(file), attributes).error;
+    LastDosError = msdos::SetAttributes(BoundNameText(file), attributes).Error();
 }

@@ -57,24 +57,25 @@ namespace msdos {
 
 Date GetDate() {
     Registers r;
-    r.ax = FunctionAx(kGetDate);
+    LoadCall<kGetDate>(r);
     Interrupt21(r);
-    return {r.cx, static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx), static_cast<uint8_t>(r.ax)};
+    return {TakeResult<kGetDate, 0>(r), static_cast<uint8_t>(TakeResult<kGetDate, 1>(r)),
+            static_cast<uint8_t>(TakeResult<kGetDate, 2>(r)), static_cast<uint8_t>(TakeResult<kGetDate, 3>(r))};
 }
 
 Time GetTime() {
     Registers r;
-    r.ax = FunctionAx(kGetTime);
+    LoadCall<kGetTime>(r);
     Interrupt21(r);
-    return {static_cast<uint8_t>(r.cx >> 8), static_cast<uint8_t>(r.cx), static_cast<uint8_t>(r.dx >> 8),
-            static_cast<uint8_t>(r.dx)};
+    return {static_cast<uint8_t>(TakeResult<kGetTime, 0>(r)), static_cast<uint8_t>(TakeResult<kGetTime, 1>(r)),
+            static_cast<uint8_t>(TakeResult<kGetTime, 2>(r)), static_cast<uint8_t>(TakeResult<kGetTime, 3>(r))};
 }
 
 Version GetVersion() {
     Registers r;
-    r.ax = FunctionAx(kGetVersion);
+    LoadCall<kGetVersion>(r);
     Interrupt21(r);
-    return {static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8)};
+    return {static_cast<uint8_t>(TakeResult<kGetVersion, 0>(r)), static_cast<uint8_t>(TakeResult<kGetVersion, 1>(r))};
 }
 
 uint8_t CommandTail(uint8_t (&tail)[126]) {

@@ -49,10 +49,10 @@ TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
     MakeFile(".hidden");
     MakeDirectory("DIR");
     chmod(Path("locked.txt").c_str(), 0444); // read from the bits, so also when running as root
-    EXPECT_EQ(ReadAt(Path("plain.txt")).value, 0x20);
-    EXPECT_EQ(ReadAt(Path("locked.txt")).value, 0x21);
-    EXPECT_EQ(ReadAt(Path(".hidden")).value, 0x22);
-    EXPECT_EQ(ReadAt(Path("DIR")).value, 0x10);
+    EXPECT_EQ(ReadAt(Path("plain.txt")).Value(), 0x20);
+    EXPECT_EQ(ReadAt(Path("locked.txt")).Value(), 0x21);
+    EXPECT_EQ(ReadAt(Path(".hidden")).Value(), 0x22);
+    EXPECT_EQ(ReadAt(Path("DIR")).Value(), 0x10);
 }
 
 // No attribute stored (ENODATA) and a file system that keeps none (ENOTSUP, as /proc) leave the
@@ -61,8 +61,8 @@ TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
 TEST_F(Attributes, OneThatCannotBeReadIsAnErrorNotTheFallbacks) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     msdos::Result<uint8_t> keptByNone = ReadAt("/proc/self/comm");
-    EXPECT_EQ(keptByNone.error, 0);
-    EXPECT_EQ(keptByNone.value, Archive);
+    EXPECT_EQ(keptByNone.Error(), 0);
+    EXPECT_EQ(keptByNone.Value(), Archive);
 
     MakeFile("SECRET.TXT");
     const bool asRoot = geteuid() == 0;
@@ -77,7 +77,7 @@ TEST_F(Attributes, OneThatCannotBeReadIsAnErrorNotTheFallbacks) {
         if (asRoot && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
                        setresuid(kNobody, kNobody, kNobody) != 0))
             _exit(100);
-        if (msdos::GetAttributes("SECRET.TXT").error != 5)
+        if (msdos::GetAttributes("SECRET.TXT").Error() != 5)
             _exit(1);
         SearchRecord record{};
         FindFirst("*.*", 0, record);
@@ -108,10 +108,10 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
     MakeFile("file.txt");
     for (const Case& c : cases) {
         ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", c.value, c.length, 0), 0);
-        EXPECT_EQ(ReadAt(Path("file.txt")).value, c.attributes) << c.value;
+        EXPECT_EQ(ReadAt(Path("file.txt")).Value(), c.attributes) << c.value;
     }
     ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", "junk", 4, 0), 0);
-    EXPECT_EQ(ReadAt(Path("file.txt")).value, 0x20); // not our form: the fallbacks
+    EXPECT_EQ(ReadAt(Path("file.txt")).Value(), 0x20); // not our form: the fallbacks
 }
 
 // The search reads an entry's attributes relative to its open directory, by the kernel's getxattrat
@@ -144,12 +144,12 @@ TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
             struct stat status;
             ASSERT_EQ(stat(Path(c.name).c_str(), &status), 0);
             msdos::Result<uint8_t> read = host::ReadDosAttributes(directory, c.name, status.st_mode);
-            EXPECT_EQ(read.error, 0) << c.name << (throughProc ? " through /proc" : "");
-            EXPECT_EQ(read.value, c.attributes) << c.name << (throughProc ? " through /proc" : "");
-            EXPECT_EQ(read.value, host::ReadDosAttributesByPath(Path(c.name).c_str(), status.st_mode).value)
+            EXPECT_EQ(read.Error(), 0) << c.name << (throughProc ? " through /proc" : "");
+            EXPECT_EQ(read.Value(), c.attributes) << c.name << (throughProc ? " through /proc" : "");
+            EXPECT_EQ(read.Value(), host::ReadDosAttributesByPath(Path(c.name).c_str(), status.st_mode).Value())
                 << c.name;
         }
-        EXPECT_EQ(host::ReadDosAttributes(directory, "gone.txt", S_IFREG | 0644).error, 2);
+        EXPECT_EQ(host::ReadDosAttributes(directory, "gone.txt", S_IFREG | 0644).Error(), 2);
     }
     host::UseProcPathsForAttributes(false);
     close(directory);
@@ -158,18 +158,18 @@ TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
 TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeFile("DATA.TXT");
-    ASSERT_EQ(msdos::SetAttributes("data.txt", Hidden).error, 0);
+    ASSERT_EQ(msdos::SetAttributes("data.txt", Hidden).Error(), 0);
     EXPECT_EQ(StoredText(Path("DATA.TXT")), "0x2");
     msdos::Result<uint16_t> read = msdos::GetAttributes("C:\\DATA.TXT");
-    EXPECT_EQ(read.error, 0);
-    EXPECT_EQ(read.value, Hidden);
+    EXPECT_EQ(read.Error(), 0);
+    EXPECT_EQ(read.Value(), Hidden);
 
-    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", ReadOnly | Archive).error, 0);
+    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", ReadOnly | Archive).Error(), 0);
     EXPECT_EQ(StoredText(Path("DATA.TXT")), "0x21");
     struct stat status;
     stat(Path("DATA.TXT").c_str(), &status);
     EXPECT_EQ(status.st_mode & S_IWUSR, 0u);
-    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", 0).error, 0);
+    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", 0).Error(), 0);
     stat(Path("DATA.TXT").c_str(), &status);
     EXPECT_NE(status.st_mode & S_IWUSR, 0u);
 }
@@ -193,8 +193,8 @@ TEST_F(Attributes, AnOwnerWhoIsNotRootChangesTheAttributesOfAReadOnlyFile) {
             _exit(100);
         const uint16_t steps[] = {ReadOnly | Archive, ReadOnly | Hidden, Archive};
         for (int step = 0; step < 3; ++step)
-            if (msdos::SetAttributes("DATA.TXT", steps[step]).error != 0 ||
-                msdos::GetAttributes("DATA.TXT").value != steps[step])
+            if (msdos::SetAttributes("DATA.TXT", steps[step]).Error() != 0 ||
+                msdos::GetAttributes("DATA.TXT").Value() != steps[step])
                 _exit(1 + step);
         _exit(0);
     }
@@ -212,23 +212,23 @@ TEST_F(Attributes, AnOwnerWhoIsNotRootChangesTheAttributesOfAReadOnlyFile) {
 TEST_F(Attributes, SetOnADirectoryKeepsDirectory) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeDirectory("SUB");
-    ASSERT_EQ(msdos::SetAttributes("SUB", Hidden).error, 0);
+    ASSERT_EQ(msdos::SetAttributes("SUB", Hidden).Error(), 0);
     EXPECT_EQ(StoredText(Path("SUB")), "0x12");
-    EXPECT_EQ(msdos::GetAttributes("SUB").value, Hidden | Directory);
+    EXPECT_EQ(msdos::GetAttributes("SUB").Value(), Hidden | Directory);
 }
 
 TEST_F(Attributes, Errors) {
     MakeFile("FILE.TXT");
-    EXPECT_EQ(msdos::GetAttributes("NOSUCH.TXT").error, 2);
-    EXPECT_EQ(msdos::GetAttributes("NOSUCH\\FILE.TXT").error, 3);
-    EXPECT_EQ(msdos::SetAttributes("NOSUCH.TXT", 0).error, 2);
-    EXPECT_EQ(msdos::SetAttributes("FILE.TXT", Directory).error, 5);
-    EXPECT_EQ(msdos::SetAttributes("FILE.TXT", VolumeLabel).error, 5);
+    EXPECT_EQ(msdos::GetAttributes("NOSUCH.TXT").Error(), 2);
+    EXPECT_EQ(msdos::GetAttributes("NOSUCH\\FILE.TXT").Error(), 3);
+    EXPECT_EQ(msdos::SetAttributes("NOSUCH.TXT", 0).Error(), 2);
+    EXPECT_EQ(msdos::SetAttributes("FILE.TXT", Directory).Error(), 5);
+    EXPECT_EQ(msdos::SetAttributes("FILE.TXT", VolumeLabel).Error(), 5);
 }
 
 TEST_F(Attributes, AFileSystemThatCannotKeepThemRefusesWithFive) {
     // /proc keeps no user attributes; its files stand for one that cannot keep them.
-    EXPECT_EQ(WriteAt("/proc/self/comm", Hidden).error, 5);
+    EXPECT_EQ(WriteAt("/proc/self/comm", Hidden).Error(), 5);
 }
 
 } // namespace
@@ -238,7 +238,7 @@ namespace {
 TEST_F(Attributes, GetfattrReadsWhatSetAttributesWrote) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeFile("DATA.TXT");
-    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", Hidden | Archive).error, 0);
+    ASSERT_EQ(msdos::SetAttributes("DATA.TXT", Hidden | Archive).Error(), 0);
     std::string command = "getfattr --only-values -n user.DOSATTRIB '" + Path("DATA.TXT") + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -274,17 +274,17 @@ TEST_P(AttributeCalls, ReadAndWriteTheEntryItselfAndNeverThroughALinkAtTheName) 
     MakeDirectory("DIR");
     ASSERT_EQ(symlink("FILE.TXT", Path("LINK").c_str()), 0);
     host::HostFd directory = host::OpenAt(AT_FDCWD, root.c_str(), O_PATH | O_DIRECTORY);
-    ASSERT_EQ(host::WriteDosAttributes(directory.Get(), "FILE.TXT", Hidden | Archive).error, 0);
+    ASSERT_EQ(host::WriteDosAttributes(directory.Get(), "FILE.TXT", Hidden | Archive).Error(), 0);
     EXPECT_EQ(StoredText(Path("FILE.TXT")), "0x22");
-    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").value, Hidden | Archive);
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").Value(), Hidden | Archive);
 
     const std::string record =
         std::string("0x21\0", 5) + std::string(300, '\x11'); // longer than a first read
     ASSERT_EQ(setxattr(Path("FILE.TXT").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
-    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").value, ReadOnly | Archive);
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").Value(), ReadOnly | Archive);
 
-    EXPECT_EQ(host::WriteDosAttributes(directory.Get(), "LINK", Hidden).error, 5);
-    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "LINK").value, 0)
+    EXPECT_EQ(host::WriteDosAttributes(directory.Get(), "LINK", Hidden).Error(), 5);
+    EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "LINK").Value(), 0)
         << "the link's own, not its target's";
     char kept[512];
     ssize_t length = getxattr(Path("FILE.TXT").c_str(), "user.DOSATTRIB", kept, sizeof kept);
@@ -292,9 +292,9 @@ TEST_P(AttributeCalls, ReadAndWriteTheEntryItselfAndNeverThroughALinkAtTheName) 
         << "the target unchanged";
 
     host::HostFd itself = host::OpenAt(AT_FDCWD, Path("DIR").c_str(), O_PATH | O_DIRECTORY);
-    ASSERT_EQ(host::WriteDosAttributes(itself.Get(), "", Hidden).error, 0);
+    ASSERT_EQ(host::WriteDosAttributes(itself.Get(), "", Hidden).Error(), 0);
     EXPECT_EQ(StoredText(Path("DIR")), "0x12");
-    EXPECT_EQ(host::ReadDosAttributes(itself.Get(), "").value, Hidden | Directory);
+    EXPECT_EQ(host::ReadDosAttributes(itself.Get(), "").Value(), Hidden | Directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AttributeCalls, testing::Bool(), [](const auto& info) {

@@ -65,8 +65,8 @@ TEST_F(DriveStartUp, WithoutVariablesCIsTheStartDirectory) {
     EXPECT_EQ(Current(), "");
     EXPECT_FALSE(host::DriveExists(3));
     msdos::Result<const char*> hostRoot = host::DriveRoot(2);
-    ASSERT_EQ(hostRoot.error, 0);
-    EXPECT_EQ(std::string(hostRoot.value), Path("sub"));
+    ASSERT_EQ(hostRoot.Error(), 0);
+    EXPECT_EQ(std::string(hostRoot.Value()), Path("sub"));
 }
 
 TEST_F(DriveStartUp, TheDeepestDriveHoldingTheStartDirectoryIsCurrent) {
@@ -107,7 +107,7 @@ TEST_F(DriveStartUp, AMissingDirectoryIsADriveThatIsNotReady) {
     setenv("DOS_DRIVE_C", Path("missing").c_str(), 1);
     StartIn(root);
     EXPECT_TRUE(host::DriveExists(2));
-    EXPECT_EQ(host::DriveRoot(2).error, 152);
+    EXPECT_EQ(host::DriveRoot(2).Error(), 152);
     EXPECT_EQ(msdos::CurrentDrive(), 2);
     EXPECT_EQ(Current(), ""); // 47h needs no disk
 }
@@ -118,13 +118,13 @@ TEST_F(DriveStartUp, ADirectoryThatAppearsLaterIsOpenedThenAndOneRemovedIsNotRea
     setenv("DOS_DRIVE_C", Path("later").c_str(), 1);
     StartIn(root);
     host::OpenDriveRoots();
-    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 152);
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").Error(), 152);
     MakeDirectory("later");
     MakeFile("later/X.TXT");
-    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 0);
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").Error(), 0);
     ASSERT_EQ(unlink(Path("later/X.TXT").c_str()), 0);
     ASSERT_EQ(rmdir(Path("later").c_str()), 0);
-    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 152);
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").Error(), 152);
 }
 
 // A drive's directory that is there but cannot be opened, for want of a descriptor, ends the run

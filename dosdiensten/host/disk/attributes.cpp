@@ -127,13 +127,13 @@ template <class Get> void ReadValue(AttributeValue& value, Get get) {
 msdos::Result<uint8_t> Interpret(const AttributeValue& value, uint32_t mode, const char* shownName) {
     // ENODATA: the file has none; ENOTSUP: its file system keeps none. Both leave the fallbacks.
     if (value.error != 0 && value.error != ENODATA && value.error != ENOTSUP)
-        return {0, DosErrorFromHost(value.error, msdos::kGetAttributes, Missing::File)};
+        return msdos::Failure{DosErrorFromHost(value.error, Missing::File)};
     bool directory = S_ISDIR(mode);
     uint8_t attributes;
     if (value.length > 0 &&
         ParseDosAttributeText(value.bytes, static_cast<size_t>(value.length), attributes)) {
         attributes = static_cast<uint8_t>(attributes & ~Directory);
-        return {directory ? static_cast<uint8_t>(attributes | Directory) : attributes, msdos::kNoError};
+        return directory ? static_cast<uint8_t>(attributes | Directory) : attributes;
     }
     attributes = 0;
     if (directory)
@@ -144,7 +144,7 @@ msdos::Result<uint8_t> Interpret(const AttributeValue& value, uint32_t mode, con
         attributes |= Hidden;
     if (S_ISREG(mode))
         attributes |= Archive;
-    return {attributes, msdos::kNoError};
+    return attributes;
 }
 
 } // namespace
@@ -180,7 +180,7 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
 msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name) {
     struct stat status;
     if (StatusAt(directoryFd, name, status) != 0)
-        return {0, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::File)};
+        return msdos::Failure{DosErrorFromHost(errno, Missing::File)};
     return ReadDosAttributes(directoryFd, name, status.st_mode);
 }
 
@@ -203,7 +203,7 @@ msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mo
 msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attributes) {
     struct stat status;
     if (StatusAt(directoryFd, name, status) != 0)
-        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(errno, Missing::File)};
     if (S_ISLNK(status.st_mode))
         return {msdos::kAccessDenied}; // never through a link
     bool directory = S_ISDIR(status.st_mode);
@@ -224,10 +224,10 @@ msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attr
         const int error = errno;
         if (current != mode)
             ChangeModeAt(directoryFd, name, mode);
-        return {DosErrorFromHost(error, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(error, Missing::File)};
     }
     if (wanted != current && ChangeModeAt(directoryFd, name, wanted) != 0)
-        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(errno, Missing::File)};
     return {msdos::kNoError};
 }
 

@@ -40,12 +40,6 @@ DriveTable& Table() {
     return table;
 }
 
-// The failures of opening a drive's directory that make it a drive that is not ready: the directory
-// is not there, or not there for this process. Any other is the host's (no descriptor, no memory).
-bool IsMissing(int error) {
-    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
-}
-
 // The variable's directory as an absolute path, without resolving links: OpenRoot does that.
 std::string Absolute(const char* directory, const std::string& start) {
     std::string path = directory[0] == '/' ? std::string(directory) : start + "/" + directory;
@@ -78,7 +72,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
     dosForm.clear();
     if (!drive.rootFd.Valid())
         return below.empty();
-    HostFd directory(drive.rootFd);
+    HostFd directory = drive.rootFd.Duplicate();
     size_t at = 0;
     while (at < below.size()) {
         size_t slash = below.find('/', at);
@@ -89,7 +83,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         if (!name.Ok())
             return false;
         char text[13];
-        DosNameText(name.value, text);
+        DosNameText(name.Value(), text);
         if (!dosForm.empty())
             dosForm += '\\';
         dosForm += text;
@@ -166,7 +160,7 @@ void OpenDriveRoots() {
     DriveTable& table = Ready();
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         const Drive& drive = table.drives[letter];
-        if (!drive.exists || drive.rootFd.Valid() || IsMissing(drive.rootError))
+        if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
         what += static_cast<char>('A' + letter);
@@ -193,7 +187,7 @@ bool DriveExists(uint8_t drive) {
 
 msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
-        return {-1, msdos::kInvalidDrive};
+        return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
     struct stat status;
     // A directory removed since (no link to it left) is no longer the drive's: its path is opened
@@ -203,17 +197,17 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!entry.rootFd.Valid())
         OpenRoot(entry);
     if (!entry.rootFd.Valid())
-        return {-1, IsMissing(entry.rootError)
+        return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
-                        : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
-    return {entry.rootFd.Get(), msdos::kNoError};
+                        : DosErrorFromHost(entry.rootError, Missing::Path)};
+    return entry.rootFd.Get();
 }
 
 msdos::Result<const char*> DriveRoot(uint8_t drive) {
     msdos::Result<int> directory = DriveRootDirectory(drive);
     if (!directory.Ok())
-        return {nullptr, directory.error};
-    return {Ready().drives[drive].root.c_str(), msdos::kNoError};
+        return directory.PassOn();
+    return Ready().drives[drive].root.c_str();
 }
 
 uint8_t CurrentDriveNumber() {

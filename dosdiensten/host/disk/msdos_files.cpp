@@ -34,19 +34,17 @@ msdos::Result<uint8_t> AttributesOf(const host::ResolvedPath& resolved) {
 msdos::Status MayWrite(const host::ResolvedPath& resolved) {
     msdos::Result<uint8_t> attributes = AttributesOf(resolved);
     if (!attributes.Ok())
-        return {attributes.error};
-    return {(attributes.value & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
+        return attributes.PassOn();
+    return {(attributes.Value() & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
 }
 
 // Never through a link at the name: one put there since the look is refused as a blocked one is.
-msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access,
-                                 uint16_t function) {
+msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access) {
     // Above 0, 1 and 2 even when the process started with one of them closed: the file must not
     // stand in for standard input or output (the stop message would be written into it).
     host::HostFd descriptor = host::OpenAt(directoryFd, name, flags | O_NOFOLLOW, 0666);
     if (!descriptor.Valid())
-        return {0, errno == ELOOP ? msdos::kAccessDenied
-                                  : host::DosErrorFromHost(errno, function, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     return host::TakeHandle(descriptor.Release(), access);
 }
 
@@ -57,26 +55,26 @@ namespace msdos::untraced {
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryLook& entry = file.entry;
     if (file.isRoot || entry.kind == EntryKind::Directory || entry.kind == EntryKind::Blocked)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (entry.kind == EntryKind::File) {
         if (Status writable = MayWrite(file); !writable.Ok())
-            return {0, writable.error};
+            return writable.PassOn();
         return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                        kReadWriteAccess, kCreateFile);
+                        kReadWriteAccess);
     }
     Result<uint16_t> created = OpenHost(file.parent.fd.Get(), file.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                                        kReadWriteAccess, kCreateFile);
+                                        kReadWriteAccess);
     if (created.Ok() && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
         Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
                                                   static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
-            (void)CloseHandle(created.value);
+            (void)CloseHandle(created.Value());
             unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
-            return {0, written.error};
+            return written.PassOn();
         }
     }
     return created;
@@ -87,31 +85,31 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
     if (mode > kReadWriteAccess || (access & 0x08) != 0 || sharing > 4)
-        return {0, kInvalidAccessCode};
+        return msdos::Failure{kInvalidAccessCode};
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryLook& entry = file.entry;
     if (entry.kind == EntryKind::Missing)
-        return {0, kFileNotFound};
+        return msdos::Failure{kFileNotFound};
     if (file.isRoot || entry.kind != EntryKind::File)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (mode != kReadAccess)
         if (Status writable = MayWrite(file); !writable.Ok())
-            return {0, writable.error};
+            return writable.PassOn();
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
-    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode, kOpenFile);
+    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode);
 }
 
 Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, kInvalidHandle};
+        return Failure{kInvalidHandle};
     if (handle->access == kWriteAccess)
-        return {0, kAccessDenied};
+        return Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
-        return {0, kNoError}; // nothing attached: at its end at once
+        return uint16_t(0); // nothing attached: at its end at once
 
     uint8_t* bytes = static_cast<uint8_t*>(data);
     uint16_t read = 0;
@@ -126,26 +124,26 @@ Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
         // The end of the file; a failure after the first bytes leaves those as what was read.
         if (done == 0 || read > 0)
             break;
-        return {0, host::DosErrorFromHost(errno, kReadHandle, host::Missing::File)};
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     }
-    return {read, kNoError};
+    return read;
 }
 
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, kInvalidHandle};
+        return msdos::Failure{kInvalidHandle};
     if (handle->access == kReadAccess)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
-        return {count, kNoError};
+        return count;
 
     if (count == 0) {
         // A write of no bytes sets the end of the file at the current position.
         off_t position = lseek(handle->descriptor, 0, SEEK_CUR);
         if (position >= 0 && ftruncate(handle->descriptor, position) != 0)
-            return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
-        return {0, kNoError};
+            return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+        return 0;
     }
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -162,9 +160,9 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
         // failure after the first bytes are written, which stay in the file.
         if (done == 0 || written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
             break;
-        return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     }
-    return {written, kNoError};
+    return written;
 }
 
 // DOS positions have 32 bits: a position beyond them (a host file of 4 GiB or more) is refused, and
@@ -172,39 +170,39 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
 Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, kInvalidHandle};
+        return Failure{kInvalidHandle};
     if (origin > kFromEnd)
-        return {0, kInvalidFunction};
+        return Failure{kInvalidFunction};
     if (handle->kind == host::HandleKind::NoDevice)
-        return {0, kNoError};
+        return uint32_t(0);
     const int descriptor = handle->descriptor;
     const off_t before = lseek(descriptor, 0, SEEK_CUR);
     if (before < 0)
-        return {0, host::DosErrorFromHost(errno, kMovePointer, host::Missing::File)};
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     static constexpr int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
     const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
     const off_t after = lseek(descriptor, distance, whence[origin]);
     if (after < 0)
-        return {0, errno == EINVAL ? kAccessDenied // before the start of the file
-                                   : host::DosErrorFromHost(errno, kMovePointer, host::Missing::File)};
+        return Failure{errno == EINVAL ? kAccessDenied // before the start of the file
+                                       : host::DosErrorFromHost(errno, host::Missing::File)};
     if (after > off_t(0xFFFFFFFF)) {
         lseek(descriptor, before, SEEK_SET);
-        return {0, kAccessDenied};
+        return Failure{kAccessDenied};
     }
-    return {static_cast<uint32_t>(after), kNoError};
+    return static_cast<uint32_t>(after);
 }
 
 // The modification time, in local time as the search shows it. A device has none: the time now.
 Result<uint32_t> GetFileTime(uint16_t number) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, kInvalidHandle};
+        return Failure{kInvalidHandle};
     if (handle->kind == host::HandleKind::NoDevice)
-        return {host::DosTimeStampOf(time(nullptr)), kNoError};
+        return host::DosTimeStampOf(time(nullptr));
     struct stat status;
     if (fstat(handle->descriptor, &status) != 0)
-        return {0, host::DosErrorFromHost(errno, kGetFileTime, host::Missing::File)};
-    return {host::DosTimeStampOf(status.st_mtim.tv_sec), kNoError};
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+    return host::DosTimeStampOf(status.st_mtim.tv_sec);
 }
 
 // The stamp as the modification time, taken as local time; the access time stays. A stamp whose
@@ -217,10 +215,10 @@ Status SetFileTime(uint16_t number, uint32_t stamp) {
         return {kNoError};
     const Result<time_t> when = host::HostTimeOf(stamp);
     if (!when.Ok())
-        return {when.error};
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {when.value, 0}};
+        return when.PassOn();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when.Value(), 0}};
     if (futimens(handle->descriptor, times) != 0)
-        return {host::DosErrorFromHost(errno, kSetFileTime, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
@@ -229,8 +227,8 @@ Status SetFileTime(uint16_t number, uint32_t stamp) {
 Status DeleteFile(const char* name) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryKind kind = file.entry.kind;
     if (kind == EntryKind::Missing)
         return {kFileNotFound};
@@ -239,12 +237,12 @@ Status DeleteFile(const char* name) {
     if (kind == EntryKind::File) {
         Result<uint8_t> attributes = AttributesOf(file);
         if (!attributes.Ok())
-            return {attributes.error};
-        if ((attributes.value & ReadOnly) != 0)
+            return attributes.PassOn();
+        if ((attributes.Value() & ReadOnly) != 0)
             return {kAccessDenied};
     }
     if (unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
-        return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
@@ -252,16 +250,16 @@ Status DeleteFile(const char* name) {
 Status RenameFile(const char* from, const char* to) {
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
-        return {resolvedSource.error};
-    const host::ResolvedPath& source = resolvedSource.value;
+        return resolvedSource.PassOn();
+    const host::ResolvedPath& source = resolvedSource.Value();
     if (!source.exists)
         return {kFileNotFound};
     if (source.isRoot)
         return {kAccessDenied};
     Result<host::ResolvedPath> resolvedTarget = host::ResolvePath(to);
     if (!resolvedTarget.Ok())
-        return {resolvedTarget.error};
-    const host::ResolvedPath& target = resolvedTarget.value;
+        return resolvedTarget.PassOn();
+    const host::ResolvedPath& target = resolvedTarget.Value();
     if (target.drive != source.drive)
         return {kNotSameDevice};
     if (target.exists || target.isRoot)
@@ -274,31 +272,32 @@ Status RenameFile(const char* from, const char* to) {
     if (renamed != 0 && errno == EINVAL)
         renamed = renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
     if (renamed != 0)
-        return {errno == EEXIST ? kAccessDenied
-                                : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& resolved = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& resolved = resolvedFile.Value();
     if (resolved.entry.kind == EntryKind::Missing)
-        return {0, kFileNotFound};
+        return msdos::Failure{kFileNotFound};
     if (resolved.entry.kind == EntryKind::Blocked)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (resolved.isRoot)
-        return {Directory, kNoError};
+        return Directory;
     Result<uint8_t> read = AttributesOf(resolved);
-    return {read.value, read.error};
+    if (!read.Ok())
+        return read.PassOn();
+    return read.Value();
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {resolvedFile.error};
-    const host::ResolvedPath& resolved = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& resolved = resolvedFile.Value();
     const host::EntryLook& entry = resolved.entry;
     if (entry.kind == EntryKind::Missing)
         return {kFileNotFound};

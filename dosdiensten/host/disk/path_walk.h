@@ -93,6 +93,9 @@ msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, s
 // Steps into ".", ".." (never above the root) or the directory of that DOS name (kPathNotFound when
 // there is none, kAccessDenied when the name is a blocked link).
 msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length);
+// The directory that ".." leads to from the walk's (the root's own parent is the root), by the names
+// DOS came by; the walk stays where it is.
+msdos::Result<OpenDirectory> OpenParent(const PathWalk& walk);
 
 // Whether a directory (by its device and inode) is the current directory of some drive (removing it
 // is error 16).

@@ -39,8 +39,8 @@ msdos::Result<time_t> HostTimeOf(uint32_t stamp) {
     // than it went in is no calendar time. (An hour skipped by a change to summer time moves too.)
     if (when == time_t(-1) || local.tm_year != asked.tm_year || local.tm_mon != asked.tm_mon ||
         local.tm_mday != asked.tm_mday || local.tm_min != asked.tm_min || local.tm_sec != asked.tm_sec)
-        return {0, msdos::kInvalidData};
-    return {when, msdos::kNoError};
+        return msdos::Failure{msdos::kInvalidData};
+    return when;
 }
 
 } // namespace host
