@@ -31,6 +31,7 @@ struct Drive {
 
 struct DriveTable {
     bool ready = false;
+    int startError = 0; // the start directory has no path: no drive exists, OpenDriveRoots ends the run
     uint8_t current = 2;
     Drive drives[DriveCount];
 };
@@ -38,6 +39,18 @@ struct DriveTable {
 DriveTable& Table() {
     static DriveTable table;
     return table;
+}
+
+// The directory the program started in, by its path; 0 or the host's error when it has none that
+// can be named: removed, beyond the host's longest path, or outside the process's root.
+int StartDirectory(std::string& start) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+        return errno == ERANGE ? ENAMETOOLONG : errno;
+    if (cwd[0] != '/')
+        return ENOENT;
+    start = cwd;
+    return 0;
 }
 
 // The variable's directory as an absolute path, without resolving links: OpenRoot does that.
@@ -99,8 +112,12 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
 void SetUp(DriveTable& table) {
     table = DriveTable{};
     table.ready = true;
-    char cwd[PATH_MAX];
-    std::string start = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+    // Without it neither C: nor a relative drive directory, nor the current drive, can be told;
+    // no stand-in directory is taken for it.
+    std::string start;
+    table.startError = StartDirectory(start);
+    if (table.startError != 0)
+        return;
     bool any = false;
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         std::string variable = "DOS_DRIVE_";
@@ -158,6 +175,8 @@ const std::string kEmpty;
 
 void OpenDriveRoots() {
     DriveTable& table = Ready();
+    if (table.startError != 0)
+        EndOnSetUpFailure("the start directory", table.startError);
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         const Drive& drive = table.drives[letter];
         if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
@@ -177,8 +196,10 @@ void MapDrive(uint8_t drive, const char* hostDirectory) {
     DriveTable& table = Ready();
     if (drive >= DriveCount)
         return;
-    char cwd[PATH_MAX];
-    Map(table.drives[drive], hostDirectory, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/");
+    std::string start;
+    if (hostDirectory != nullptr && hostDirectory[0] != '/' && StartDirectory(start) != 0)
+        hostDirectory = nullptr; // relative to a directory without a path: no drive
+    Map(table.drives[drive], hostDirectory, start);
 }
 
 bool DriveExists(uint8_t drive) {

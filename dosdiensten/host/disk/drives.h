@@ -20,14 +20,16 @@ constexpr uint8_t DriveCount = 26;
 // Sets the table up and opens every mapped drive's directory. A directory that is missing (or that
 // cannot be reached, or is no directory) stays a drive that is not ready; any other failure (no
 // descriptor left, ...) ends the process as a host set-up failure, exit 254, before anything is
-// touched.
+// touched. So does a start directory without a path (removed, or deeper than the host's longest
+// path): then no drive exists, for a table set up without this call too.
 void OpenDriveRoots();
 
 // Forgets every mapping, current drive and current directory and sets them up again from the
 // environment and the working directory (for tests that change either).
 void ResetDrives();
 // Maps a drive to a host directory (nullptr: the drive no longer exists); its current directory is
-// then its root. The current drive stays as it is. For tests.
+// then its root; a relative directory is taken from the working directory, and maps nothing when that
+// has no path. The current drive stays as it is. For tests.
 void MapDrive(uint8_t drive, const char* hostDirectory);
 
 bool DriveExists(uint8_t drive);
