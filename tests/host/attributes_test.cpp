@@ -55,34 +55,45 @@ TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
     EXPECT_EQ(ReadAt(Path("DIR")).Value(), 0x10);
 }
 
-// No attribute stored (ENODATA) and a file system that keeps none (ENOTSUP, as /proc) leave the
-// fallbacks; one that is there but cannot be read is an error. An owner other than root may not
-// read the attributes of a file it may not read: 4300h and the search fail there with 5.
-TEST_F(Attributes, OneThatCannotBeReadIsAnErrorNotTheFallbacks) {
+// No attribute stored (ENODATA), a file system that keeps none (ENOTSUP, as /proc) and an attribute
+// one may not read (EACCES: a file of another's that one may not read) all leave the fallbacks, so
+// that 4300h and the search show the file as the host lists it, wherever it comes in the directory.
+TEST_F(Attributes, OneThatMayNotBeReadIsNoneStored) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     msdos::Result<uint8_t> keptByNone = ReadAt("/proc/self/comm");
     EXPECT_EQ(keptByNone.Error(), 0);
     EXPECT_EQ(keptByNone.Value(), Archive);
 
-    MakeFile("SECRET.TXT");
+    const char* const names[] = {"EEN.TXT", "TWEE.TXT", "DRIE.TXT", "VIER.TXT"};
+    for (const char* name : names)
+        MakeFile(name);
     const bool asRoot = geteuid() == 0;
     constexpr uid_t kNobody = 65534;
     if (asRoot)
         ASSERT_EQ(chmod(root.c_str(), 0755), 0);
-    // Root's file that others may not read; an ordinary user's own without its read bit.
-    ASSERT_EQ(chmod(Path("SECRET.TXT").c_str(), asRoot ? 0600 : 0200), 0);
+    // Root's files that others may not read, an ordinary user's own without their read bit; one of
+    // them a read-only one.
+    for (const char* name : {"EEN.TXT", "DRIE.TXT"})
+        ASSERT_EQ(chmod(Path(name).c_str(), asRoot ? 0600 : 0200), 0);
+    ASSERT_EQ(chmod(Path("VIER.TXT").c_str(), asRoot ? 0400 : 0000), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (asRoot && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
                        setresuid(kNobody, kNobody, kNobody) != 0))
             _exit(100);
-        if (msdos::GetAttributes("SECRET.TXT").Error() != 5)
+        msdos::Result<uint16_t> unreadable = msdos::GetAttributes("EEN.TXT");
+        if (!unreadable.Ok() || unreadable.Value() != Archive)
             _exit(1);
-        SearchRecord record{};
-        FindFirst("*.*", 0, record);
-        if (LastDosError != 5)
+        msdos::Result<uint16_t> readOnly = msdos::GetAttributes("VIER.TXT");
+        if (!readOnly.Ok() || readOnly.Value() != (ReadOnly | Archive))
             _exit(2);
+        SearchRecord record{};
+        int listed = 0;
+        for (FindFirst("*.*", 0, record); LastDosError == 0; FindNextEntry(record))
+            ++listed;
+        if (LastDosError != 18 || listed != 4)
+            _exit(3);
         _exit(0);
     }
     int status = 0;
@@ -104,6 +115,13 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
         {"0x21\0\x03\x00\x04\x00\x11", 10, 0x21}, // the text, then a binary record
         {"0X26", 4, 0x26},
         {"0xa1", 4, 0x21}, // bits beyond DOS's six are dropped
+        // The whole number, however many digits; beyond 32 bits it is none stored.
+        {"0x000000002", 11, 0x02},
+        {"0x0000000000000000000000000000000000000023", 42, 0x23},
+        {"0xffffffff", 10, 0x2F}, // Directory goes by the file's type
+        {"0x100000000", 11, 0x20},
+        {"0x100000002", 11, 0x20},
+        {"0x1000000000000000000000000000000000000002", 42, 0x20},
     };
     MakeFile("file.txt");
     for (const Case& c : cases) {
@@ -112,6 +130,17 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
     }
     ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", "junk", 4, 0), 0);
     EXPECT_EQ(ReadAt(Path("file.txt")).Value(), 0x20); // not our form: the fallbacks
+    // Longer than any form the layer knows, up to the most ext4 keeps in a file's own block: none
+    // stored, whatever text it begins with.
+    for (size_t length : {257, 300, 4000}) {
+        std::string value = "0x22";
+        value.append(length - value.size(), '\x01');
+        ASSERT_EQ(setxattr(Path("file.txt").c_str(), "user.DOSATTRIB", value.data(), value.size(), 0), 0);
+        msdos::Result<uint8_t> read = ReadAt(Path("file.txt"));
+        ASSERT_TRUE(read.Ok()) << length << " bytes";
+        EXPECT_EQ(read.Value(), 0x20) << length << " bytes";
+        EXPECT_EQ(msdos::GetAttributes("file.txt").Value(), 0x20) << length << " bytes";
+    }
 }
 
 // The search reads an entry's attributes relative to its open directory, by the kernel's getxattrat
@@ -123,18 +152,21 @@ TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
     MakeFile(".hidden");
     MakeFile("stored.txt");
     MakeFile("record.txt");
+    MakeFile("long.txt");
     MakeDirectory("DIR");
     chmod(Path("locked.txt").c_str(), 0444);
     ASSERT_TRUE(testfiles::SetDosAttributes(Path("stored.txt"), 0x27));
     std::string record = "0x23";
-    record.append(300, '\x01'); // longer than the first read's buffer
+    record.append(120, '\x01'); // an older file server's binary record after the text
     ASSERT_EQ(setxattr(Path("record.txt").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
+    record.append(300, '\x01'); // longer than any form the layer knows
+    ASSERT_EQ(setxattr(Path("long.txt").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
     struct Case {
         const char* name;
         uint8_t attributes;
     } const cases[] = {
-        {"plain.txt", 0x20}, {"locked.txt", 0x21}, {".hidden", 0x22},
-        {"DIR", 0x10},       {"stored.txt", 0x27}, {"record.txt", 0x23},
+        {"plain.txt", 0x20},  {"locked.txt", 0x21}, {".hidden", 0x22},  {"DIR", 0x10},
+        {"stored.txt", 0x27}, {"record.txt", 0x23}, {"long.txt", 0x20},
     };
     int directory = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(directory, 0);
@@ -146,7 +178,8 @@ TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
             msdos::Result<uint8_t> read = host::ReadDosAttributes(directory, c.name, status.st_mode);
             EXPECT_EQ(read.Error(), 0) << c.name << (throughProc ? " through /proc" : "");
             EXPECT_EQ(read.Value(), c.attributes) << c.name << (throughProc ? " through /proc" : "");
-            EXPECT_EQ(read.Value(), host::ReadDosAttributesByPath(Path(c.name).c_str(), status.st_mode).Value())
+            EXPECT_EQ(read.Value(),
+                      host::ReadDosAttributesByPath(Path(c.name).c_str(), status.st_mode).Value())
                 << c.name;
         }
         EXPECT_EQ(host::ReadDosAttributes(directory, "gone.txt", S_IFREG | 0644).Error(), 2);
@@ -278,8 +311,7 @@ TEST_P(AttributeCalls, ReadAndWriteTheEntryItselfAndNeverThroughALinkAtTheName) 
     EXPECT_EQ(StoredText(Path("FILE.TXT")), "0x22");
     EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").Value(), Hidden | Archive);
 
-    const std::string record =
-        std::string("0x21\0", 5) + std::string(300, '\x11'); // longer than a first read
+    const std::string record = std::string("0x21\0", 5) + std::string(200, '\x11'); // a binary record after
     ASSERT_EQ(setxattr(Path("FILE.TXT").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0), 0);
     EXPECT_EQ(host::ReadDosAttributes(directory.Get(), "FILE.TXT").Value(), ReadOnly | Archive);
 
