@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/name_listing.h"
 #include "dosdiensten/msdos.h"
@@ -17,10 +18,6 @@ namespace host {
 // directory + "/" + name, with no doubled "/" (the host's root is "/"); an empty name gives the directory.
 std::string JoinHostPath(const std::string& directory, const std::string& name);
 
-// Code page 437 bytes of a UTF-8 host name; false when some character has no code ("_" stands for it).
-bool HostNameToCp437(const std::string& hostName, std::string& cp437);
-// The UTF-8 host name of code page 437 bytes.
-std::string Cp437ToHostName(const uint8_t* text, size_t length);
 
 // Gives every entry its DOS name. Names standing for themselves go first; aliases take their tail
 // numbers in the byte order of the host names, skipping any name already taken, so that they do not

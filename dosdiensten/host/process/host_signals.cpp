@@ -42,7 +42,13 @@ struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
 struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
 struct sigaction savedEnding[sizeof kEndingSignals / sizeof(int)];
 bool handlersInstalled, breakHandlerInstalled;
+void (*volatile terminalBoundWaits)() = nullptr;
 void (*volatile terminalEnd)() = nullptr;
+
+void BoundTerminalWaits() {
+    if (void (*bound)() = terminalBoundWaits; bound != nullptr)
+        bound();
+}
 
 void EndTerminal() {
     if (void (*end)() = terminalEnd; end != nullptr)
@@ -58,6 +64,7 @@ void Wake() {
 }
 
 void OnBreak(int) {
+    BoundTerminalWaits();
     endUnderWay = 1;
     BreakPending = true;
     trace::NoteBreak();
@@ -65,6 +72,8 @@ void OnBreak(int) {
 }
 
 void OnTermination(int signal) {
+    // The end may meet a terminal that takes no more output.
+    BoundTerminalWaits();
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
         EndTerminal();
@@ -95,6 +104,7 @@ const void* FaultingInstruction(const siginfo_t* info, void* context) {
 }
 
 void OnDivideError(int, siginfo_t* info, void* context) {
+    BoundTerminalWaits();
     endUnderWay = 1;
     RunTimeStop(msdos::kDivisionByZero, ImageLocation(FaultingInstruction(info, context)));
 }
@@ -102,6 +112,7 @@ void OnDivideError(int, siginfo_t* info, void* context) {
 // The modes first: a crash may strike again while the screen is shown, and the renderer's output
 // shows the same with the terminal's output processing back on.
 void OnCrash(int signal) {
+    BoundTerminalWaits();
     EndTerminal();
     raise(signal); // the default action, reset on entry
 }
@@ -109,6 +120,7 @@ void OnCrash(int signal) {
 // Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
 void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
     if (InStackGuard(info->si_addr)) {
+        BoundTerminalWaits();
         endUnderWay = 1;
         RunTimeStop(msdos::kStackOverflow, ImageLocation(FaultingInstruction(info, context)));
     }
@@ -125,7 +137,8 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* save
 
 } // namespace
 
-void SetTerminalEndForSignals(void (*end)()) {
+void SetTerminalForSignals(void (*boundWaits)(), void (*end)()) {
+    terminalBoundWaits = boundWaits;
     terminalEnd = end;
 }
 
@@ -154,6 +167,12 @@ void ActOnTerminationRequest() {
     if (!terminationRequested)
         return;
     terminationRequested = 0;
+    EndProgram(255);
+}
+
+void EndOnHangUp() {
+    BoundTerminalWaits();
+    trace::NoteRequestToEnd(SIGHUP);
     EndProgram(255);
 }
 

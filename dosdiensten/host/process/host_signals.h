@@ -12,13 +12,19 @@ void DrainWake();
 // SIGTERM or SIGHUP, the operating system's Ctrl-C, has come: the run ends here with 255.
 void ActOnTerminationRequest();
 
+// The terminal has hung up (its reads give an end or an error): the run ends with 255 as on SIGHUP,
+// which the kernel sends to the session's leader only, and so may come later or not at all.
+[[noreturn]] void EndOnHangUp();
+
 // Whether a stop or Ctrl-Break has come: on the way to the end nothing more is set up (a frame thread
 // would take memory, from a signal handler too).
 bool EndUnderWay();
 
-// What the terminal does when a signal ends the run: its modes put back and its screen shown, safe
-// within a signal handler. The terminal sets it as it opens; until then nothing is done.
-void SetTerminalEndForSignals(void (*end)());
+// What the terminal does when a signal comes to end the run, safe within a signal handler: boundWaits
+// bounds its waits for room (the end may meet a terminal that takes no more output), end puts its
+// modes back and shows its screen. The terminal hands them over as it opens; until then a signal
+// does nothing of the terminal's.
+void SetTerminalForSignals(void (*boundWaits)(), void (*end)());
 
 // Whether the process has been continued (SIGCONT) since the last call: after a stop, a shell may
 // have changed the terminal's modes and written on its screen.
