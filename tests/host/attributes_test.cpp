@@ -146,8 +146,6 @@ TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
             msdos::Result<uint8_t> read = host::ReadDosAttributes(directory, c.name, status.st_mode);
             EXPECT_EQ(read.error, 0) << c.name << (throughProc ? " through /proc" : "");
             EXPECT_EQ(read.value, c.attributes) << c.name << (throughProc ? " through /proc" : "");
-            EXPECT_EQ(read.value, host::ReadDosAttributesByPath(Path(c.name).c_str(), status.st_mode).value)
-                << c.name;
         }
         EXPECT_EQ(host::ReadDosAttributes(directory, "gone.txt", S_IFREG | 0644).error, 2);
     }

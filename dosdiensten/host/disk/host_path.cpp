@@ -9,6 +9,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 namespace host {
 
@@ -21,7 +22,7 @@ msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
     resolved.isRoot = true;
     resolved.hostPath = walk.hostRoot;
     resolved.entry.kind = EntryKind::Directory;
-    if (fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
+    if (sys::Fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
         return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
     resolved.entry.directory = OpenDirectory{walk.directory.fd.Duplicate(), ""};
     if (!resolved.entry.directory.fd.Valid())

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/attributes.h"
@@ -13,6 +13,8 @@
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -32,13 +34,17 @@ Status ChangeDirectory(const char* path) {
         return {walked.error};
     host::PathWalk& walk = walked.value;
     const char* afterDrive = path[0] != 0 && path[1] == ':' ? path + 2 : path;
-    if (afterDrive[0] == 0)
+    if (afterDrive[0] == 0) {
+        host::trace::Because("no directory named");
         return {kPathNotFound};
+    }
     if (walk.lastLength > 0)
         if (Status entered = host::EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
             return entered;
-    if (walk.dosBelowRoot.size() > 63)
+    if (walk.dosBelowRoot.size() > 63) {
+        host::trace::Because("deeper than the 63 characters of a current directory");
         return {kPathNotFound};
+    }
     host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str());
     return {kNoError};
 }
@@ -63,8 +69,8 @@ DriveFigures GetDriveFigures(uint8_t drive) {
     if (letter >= 26)
         return invalid;
     Result<int> root = host::DriveRootDirectory(letter);
-    struct statvfs figures;
-    if (!root.Ok() || fstatvfs(root.value, &figures) != 0)
+    struct statfs figures;
+    if (!root.Ok() || host::sys::Fstatfs(root.value, &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
@@ -76,9 +82,11 @@ Status MakeDirectory(const char* path) {
     if (!resolvedDirectory.Ok())
         return {resolvedDirectory.error};
     const host::ResolvedPath& directory = resolvedDirectory.value;
-    if (directory.exists || directory.isRoot)
+    if (directory.exists || directory.isRoot) {
+        host::trace::Because("an entry of that name is there");
         return {kAccessDenied};
-    if (mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
+    }
+    if (host::sys::Mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
         return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
     return {kNoError};
 }
@@ -90,21 +98,32 @@ Status RemoveDirectory(const char* path) {
         return {resolvedDirectory.error};
     const host::ResolvedPath& directory = resolvedDirectory.value;
     const host::EntryLook& entry = directory.entry;
-    if (entry.kind == host::EntryKind::Blocked)
+    if (entry.kind == host::EntryKind::Blocked) {
+        host::trace::Because("a blocked link");
         return {kAccessDenied};
-    if (entry.kind != host::EntryKind::Directory)
+    }
+    if (entry.kind != host::EntryKind::Directory) {
+        host::trace::Because(entry.kind == host::EntryKind::Missing ? "no entry of that name"
+                                                                    : "no directory");
         return {kPathNotFound};
-    if (host::IsCurrentDirectoryOfAnyDrive(entry.status))
+    }
+    if (host::IsCurrentDirectoryOfAnyDrive(entry.status)) {
+        host::trace::Because("the current directory of a drive");
         return {kIsCurrentDirectory};
-    if (directory.isRoot)
+    }
+    if (directory.isRoot) {
+        host::trace::Because("the drive's root");
         return {kAccessDenied};
+    }
     Result<uint8_t> attributes = host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                                          entry.status.st_mode, directory.name.c_str());
     if (!attributes.Ok())
         return {attributes.error};
-    if ((attributes.value & ReadOnly) != 0)
+    if ((attributes.value & ReadOnly) != 0) {
+        host::trace::Because("ReadOnly, kept by the layer");
         return {kAccessDenied};
-    if (unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
+    }
+    if (host::sys::Unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
         return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
     return {kNoError};
 }

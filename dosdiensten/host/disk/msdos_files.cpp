@@ -12,6 +12,8 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
@@ -32,7 +34,22 @@ msdos::Status MayWrite(const host::ResolvedPath& resolved) {
     msdos::Result<uint8_t> attributes = AttributesOf(resolved);
     if (!attributes.Ok())
         return {attributes.error};
-    return {(attributes.value & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
+    if ((attributes.value & ReadOnly) == 0)
+        return {msdos::kNoError};
+    host::trace::Because("ReadOnly, kept by the layer");
+    return {msdos::kAccessDenied};
+}
+
+msdos::Status Refused(uint16_t error, const char* reason) {
+    host::trace::Because(reason);
+    return {error};
+}
+
+const char* WhyNoFile(const host::ResolvedPath& file) {
+    return file.isRoot                                   ? "the drive's root, no file"
+           : file.entry.kind == EntryKind::Blocked ? "a blocked link"
+           : file.entry.kind == EntryKind::Missing ? "no entry of that name"
+                                                         : "a directory, no file";
 }
 
 // Never through a link at the name: one put there since the look is refused as a blocked one is.
@@ -58,7 +75,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     const host::ResolvedPath& file = resolvedFile.value;
     const host::EntryLook& entry = file.entry;
     if (file.isRoot || entry.kind == EntryKind::Directory || entry.kind == EntryKind::Blocked)
-        return {0, kAccessDenied};
+        return {0, Refused(kAccessDenied, WhyNoFile(file)).error};
     if (entry.kind == EntryKind::File) {
         if (Status writable = MayWrite(file); !writable.Ok())
             return {0, writable.error};
@@ -72,7 +89,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
                                                   static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
             (void)CloseHandle(created.value);
-            unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
+            host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
             return {0, written.error};
         }
     }
@@ -84,16 +101,16 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
     if (mode > kReadWriteAccess || (access & 0x08) != 0 || sharing > 4)
-        return {0, kInvalidAccessCode};
+        return {0, Refused(kInvalidAccessCode, "no such access code").error};
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return {0, resolvedFile.error};
     const host::ResolvedPath& file = resolvedFile.value;
     const host::EntryLook& entry = file.entry;
     if (entry.kind == EntryKind::Missing)
-        return {0, kFileNotFound};
+        return {0, Refused(kFileNotFound, WhyNoFile(file)).error};
     if (file.isRoot || entry.kind != EntryKind::File)
-        return {0, kAccessDenied};
+        return {0, Refused(kAccessDenied, WhyNoFile(file)).error};
     if (mode != kReadAccess)
         if (Status writable = MayWrite(file); !writable.Ok())
             return {0, writable.error};
@@ -104,16 +121,18 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, kInvalidHandle};
+        return {0, Refused(kInvalidHandle, "no handle of that number is open").error};
     if (handle->access == kReadAccess)
-        return {0, kAccessDenied};
-    if (handle->kind == host::HandleKind::NoDevice)
+        return {0, Refused(kAccessDenied, "a handle open for reading only").error};
+    if (handle->kind == host::HandleKind::NoDevice) {
+        host::trace::Because("no host call: a standard device that is none on the host");
         return {count, kNoError};
+    }
 
     if (count == 0) {
         // A write of no bytes sets the end of the file at the current position.
-        off_t position = lseek(handle->descriptor, 0, SEEK_CUR);
-        if (position >= 0 && ftruncate(handle->descriptor, position) != 0)
+        off_t position = host::sys::Lseek(handle->descriptor, 0, SEEK_CUR);
+        if (position >= 0 && host::sys::Ftruncate(handle->descriptor, position) != 0)
             return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
         return {0, kNoError};
     }
@@ -121,7 +140,7 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     uint16_t written = 0;
     while (written < count) {
-        ssize_t done = write(handle->descriptor, bytes + written, count - written);
+        ssize_t done = host::sys::Write(handle->descriptor, bytes + written, count - written);
         if (done > 0) {
             written += static_cast<uint16_t>(done);
             continue;
@@ -146,17 +165,13 @@ Status DeleteFile(const char* name) {
     const host::ResolvedPath& file = resolvedFile.value;
     const host::EntryKind kind = file.entry.kind;
     if (kind == EntryKind::Missing)
-        return {kFileNotFound};
+        return Refused(kFileNotFound, WhyNoFile(file));
     if (file.isRoot || kind == EntryKind::Directory)
-        return {kAccessDenied};
-    if (kind == EntryKind::File) {
-        Result<uint8_t> attributes = AttributesOf(file);
-        if (!attributes.Ok())
-            return {attributes.error};
-        if ((attributes.value & ReadOnly) != 0)
-            return {kAccessDenied};
-    }
-    if (unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
+        return Refused(kAccessDenied, WhyNoFile(file));
+    if (kind == EntryKind::File)
+        if (Status writable = MayWrite(file); !writable.Ok())
+            return writable;
+    if (host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
         return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
     return {kNoError};
 }
@@ -168,24 +183,24 @@ Status RenameFile(const char* from, const char* to) {
         return {resolvedSource.error};
     const host::ResolvedPath& source = resolvedSource.value;
     if (!source.exists)
-        return {kFileNotFound};
+        return Refused(kFileNotFound, "no entry of the old name");
     if (source.isRoot)
-        return {kAccessDenied};
+        return Refused(kAccessDenied, "the drive's root");
     Result<host::ResolvedPath> resolvedTarget = host::ResolvePath(to);
     if (!resolvedTarget.Ok())
         return {resolvedTarget.error};
     const host::ResolvedPath& target = resolvedTarget.value;
     if (target.drive != source.drive)
-        return {kNotSameDevice};
+        return Refused(kNotSameDevice, "the new name is on another drive");
     if (target.exists || target.isRoot)
-        return {kAccessDenied};
+        return Refused(kAccessDenied, "the new name is there: not replaced");
     // No replacing, even of an entry that appears between the look and the renaming.
     // A file system that cannot promise that still gets the plain renaming after the look above.
     const int sourceDirectory = source.parent.fd.Get(), targetDirectory = target.parent.fd.Get();
-    int renamed = renameat2(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str(),
+    int renamed = host::sys::Renameat2(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str(),
                             RENAME_NOREPLACE);
     if (renamed != 0 && errno == EINVAL)
-        renamed = renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
+        renamed = host::sys::Renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
     if (renamed != 0)
         return {errno == EEXIST ? kAccessDenied
                                 : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
@@ -198,11 +213,13 @@ Result<uint16_t> GetAttributes(const char* name) {
         return {0, resolvedFile.error};
     const host::ResolvedPath& resolved = resolvedFile.value;
     if (resolved.entry.kind == EntryKind::Missing)
-        return {0, kFileNotFound};
+        return {0, Refused(kFileNotFound, WhyNoFile(resolved)).error};
     if (resolved.entry.kind == EntryKind::Blocked)
-        return {0, kAccessDenied};
-    if (resolved.isRoot)
+        return {0, Refused(kAccessDenied, WhyNoFile(resolved)).error};
+    if (resolved.isRoot) {
+        host::trace::Because("the drive's root: Directory, no entry to read");
         return {Directory, kNoError};
+    }
     Result<uint8_t> read = AttributesOf(resolved);
     return {read.value, read.error};
 }
@@ -214,12 +231,13 @@ Status SetAttributes(const char* name, uint16_t attributes) {
     const host::ResolvedPath& resolved = resolvedFile.value;
     const host::EntryLook& entry = resolved.entry;
     if (entry.kind == EntryKind::Missing)
-        return {kFileNotFound};
+        return Refused(kFileNotFound, WhyNoFile(resolved));
     // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
     constexpr uint16_t kSettable = ReadOnly | Hidden | SystemFile | Archive;
-    if ((attributes & ~kSettable) != 0 || resolved.isRoot || entry.kind == EntryKind::Blocked ||
-        entry.name.empty())
-        return {kAccessDenied};
+    if ((attributes & ~kSettable) != 0)
+        return Refused(kAccessDenied, "only ReadOnly, Hidden, SystemFile and Archive can be set");
+    if (resolved.isRoot || entry.kind == EntryKind::Blocked || entry.name.empty())
+        return Refused(kAccessDenied, entry.kind == EntryKind::Blocked ? "a blocked link" : "the drive's root");
     return host::WriteDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                     static_cast<uint8_t>(attributes));
 }

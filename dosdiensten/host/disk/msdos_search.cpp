@@ -24,6 +24,8 @@
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/disk/search_rule.h"
 #include "dosdiensten/host/disk/time_stamp.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -109,7 +111,7 @@ int OldestListingBut(uint8_t slot) {
 void Release(Listing& listing) {
     listing.serial = 0;
     if (listing.directoryFd >= 0)
-        close(listing.directoryFd);
+        host::sys::Close(listing.directoryFd);
     listing.directoryFd = -1;
     listing.names = host::NameListing();
 }
@@ -144,7 +146,7 @@ bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
     msdos::Result<host::OpenDirectory> parent = host::OpenParent(walk);
     if (!parent.Ok())
         return false;
-    return statx(parent.value.fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
+    return host::sys::Statx(parent.value.fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
 }
 
 void KeepStatus(const struct stat& from, struct statx& status) {
@@ -216,7 +218,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
                 name.fields[1] = '.';
             if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
                 continue;
-            if (at == 0 ? statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
+            if (at == 0 ? host::sys::Statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
                         : !listing.parentShown)
                 continue;
             if (at == 1)
@@ -231,7 +233,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
             continue;
         const char* hostName = listing.names.HostName(index);
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
-        if (statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
+        if (host::sys::Statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
             continue;
         msdos::Result<uint8_t> attributes{0, msdos::kNoError};
         if (S_ISLNK(status.stx_mode)) {
@@ -304,11 +306,15 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     if (!reached.Ok())
         return {reached.error == kInvalidDrive ? kPathNotFound : reached.error};
     const host::PathWalk& walk = walked.value;
-    if (walk.lastLength == 0)
+    if (walk.lastLength == 0) {
+        host::trace::Because("no name to search for after the directory");
         return {kPathNotFound};
+    }
     host::DosName name;
-    if (!host::FormDosName(walk.last, walk.lastLength, true, name))
+    if (!host::FormDosName(walk.last, walk.lastLength, true, name)) {
+        host::trace::Because("no DOS name");
         return {kFileNotFound};
+    }
 
     SearchTable& table = Table();
     uint8_t slot = TakeSlot();

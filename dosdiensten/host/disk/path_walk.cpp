@@ -16,6 +16,8 @@
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 
 namespace host {
 
@@ -110,6 +112,7 @@ bool BelowDriveRoot(uint8_t drive, const std::string& target, std::string& remai
 }
 
 msdos::Result<EntryLook> Blocked() {
+    trace::Because("a link that leads outside the drive, dangles or loops: never followed");
     EntryLook look;
     look.kind = EntryKind::Blocked;
     look.throughLink = true;
@@ -122,7 +125,7 @@ msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory
     look.kind = EntryKind::Directory;
     look.throughLink = true;
     if (directory.below.empty()) {
-        if (fstat(directory.fd.Get(), &look.status) != 0)
+        if (sys::Fstat(directory.fd.Get(), &look.status) != 0)
             return {{}, HostError(errno)};
         look.directory = std::move(directory);
         return {std::move(look), msdos::kNoError};
@@ -133,7 +136,7 @@ msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory
     if (!holder.Ok())
         return {{}, holder.error};
     look.name = LastComponent(directory.below);
-    if (fstatat(holder.value.fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (sys::Fstatat(holder.value.fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(look.status.st_mode))
         return Blocked(); // changed since it was walked
     look.directory = std::move(holder.value);
@@ -174,7 +177,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             continue;
         }
         struct stat status;
-        if (fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (sys::Fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return {{}, HostError(errno)};
             if (links > 0)
@@ -185,7 +188,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             if (++links > kMostLinks)
                 return Blocked();
             char text[PATH_MAX];
-            ssize_t length = readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
+            ssize_t length = sys::Readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
             if (length < 0 && errno != EINVAL && errno != ENOENT) // EINVAL, ENOENT: no link any more
                 return {{}, HostError(errno)};
             if (length <= 0 || static_cast<size_t>(length) >= sizeof text)
@@ -263,8 +266,11 @@ msdos::Status StepInto(uint8_t drive, OpenDirectory& directory, const std::strin
         return {look.error};
     if (look.value.kind == EntryKind::Blocked)
         return {msdos::kAccessDenied};
-    if (look.value.kind != EntryKind::Directory)
+    if (look.value.kind != EntryKind::Directory) {
+        trace::Because(look.value.kind == EntryKind::Missing ? "no entry of that name on the way"
+                                                              : "a file on the way, no directory");
         return {msdos::kPathNotFound};
+    }
     msdos::Result<OpenDirectory> entered = EnterEntry(look.value);
     if (!entered.Ok())
         return {entered.error};
@@ -290,8 +296,10 @@ std::string PathWalk::HostDirectory() const {
 
 msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length) {
     WalkEntry entry;
-    if (!FormDosName(text, length, false, entry.name))
+    if (!FormDosName(text, length, false, entry.name)) {
+        trace::Because("no DOS name");
         return {{}, msdos::kPathNotFound};
+    }
     msdos::Result<std::string> found = FindHostEntry(walk.directory.fd.Get(), entry.name);
     if (!found.Ok())
         return {{}, found.error};
@@ -318,8 +326,10 @@ msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length)
     if (!entry.Ok())
         return {entry.error};
     const std::string& hostName = entry.value.hostName;
-    if (hostName.empty())
+    if (hostName.empty()) {
+        trace::Because("no entry of that name on the way");
         return {msdos::kPathNotFound};
+    }
     if (msdos::Status stepped = StepInto(walk.drive, walk.directory, hostName); !stepped.Ok())
         return stepped;
     char dosText[13];
@@ -347,8 +357,10 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
         walk.drive = CurrentDriveNumber();
     }
     msdos::Result<const char*> root = DriveRoot(walk.drive);
-    if (!root.Ok())
+    if (!root.Ok()) {
+        trace::Because(root.error == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
         return {{}, root.error};
+    }
     walk.hostRoot = root.value;
     msdos::Result<OpenDirectory> start{};
     if (path[0] == '\\') {
@@ -371,8 +383,10 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
             walk.lastLength = static_cast<size_t>(end - path);
             return {std::move(walk), msdos::kNoError};
         }
-        if (end == path)
-            return {{}, msdos::kPathNotFound}; // an empty name between two backslashes
+        if (end == path) {
+            trace::Because("an empty name between two backslashes");
+            return {{}, msdos::kPathNotFound};
+        }
         if (msdos::Status entered = EnterComponent(walk, path, static_cast<size_t>(end - path));
             !entered.Ok())
             return {{}, entered.error};
@@ -386,7 +400,7 @@ bool IsCurrentDirectoryOfAnyDrive(const struct stat& directory) {
             continue;
         msdos::Result<OpenDirectory> current = OpenBelowRoot(drive, CurrentDirectoryHost(drive));
         struct stat status;
-        if (current.Ok() && fstat(current.value.fd.Get(), &status) == 0 &&
+        if (current.Ok() && sys::Fstat(current.value.fd.Get(), &status) == 0 &&
             status.st_dev == directory.st_dev && status.st_ino == directory.st_ino)
             return true;
     }

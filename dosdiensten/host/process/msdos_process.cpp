@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 
 namespace msdos::untraced {
@@ -18,7 +19,7 @@ void WriteCharacter(uint8_t character) {
 }
 
 void Terminate(uint8_t returnCode) {
-    _exit(returnCode);
+    host::sys::ExitGroup(returnCode);
 }
 
 } // namespace msdos::untraced
