@@ -1,12 +1,11 @@
 #include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/dos_error.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 
 namespace host {
@@ -27,9 +26,9 @@ static Handle table[HandleCount] = {standardHandles[0], standardHandles[1], stan
 int AboveStandardHandles(int fd) {
     if (fd < 0 || fd > STDERR_FILENO)
         return fd;
-    const int moved = sys::DuplicateAbove(fd, STDERR_FILENO + 1);
+    const int moved = host::sys::DuplicateAbove(fd, STDERR_FILENO + 1);
     const int error = errno;
-    sys::Close(fd);
+    host::sys::Close(fd);
     errno = error;
     return moved;
 }
@@ -38,11 +37,11 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::Free) {
             table[number] = {HandleKind::HostFile, access, descriptor};
-            return {number, msdos::kNoError};
+            return number;
         }
     }
-    sys::Close(descriptor);
-    return {0, msdos::kTooManyOpenFiles};
+    host::sys::Close(descriptor);
+    return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
 const Handle* FindHandle(uint16_t number) {
@@ -54,7 +53,7 @@ const Handle* FindHandle(uint16_t number) {
 void ResetHandles() {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::HostFile && table[number].descriptor > 2)
-            sys::Close(table[number].descriptor);
+            host::sys::Close(table[number].descriptor);
         table[number] = number < 5 ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
     }
 }
@@ -64,19 +63,15 @@ void ResetHandles() {
 namespace msdos::untraced {
 
 Status CloseHandle(uint16_t number) {
-    if (host::FindHandle(number) == nullptr) {
-        host::trace::Because("no handle of that number is open");
+    if (host::FindHandle(number) == nullptr)
         return {kInvalidHandle};
-    }
     host::Handle& handle = host::table[number];
     // The process's own standard descriptors stay open: the stop message still needs its output.
     int descriptor =
         handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
     handle = {host::HandleKind::Free, 0, -1};
-    if (descriptor < 0)
-        host::trace::Because("no host call: a standard handle's descriptor stays open");
     if (descriptor >= 0 && host::sys::Close(descriptor) != 0 && errno != EINTR)
-        return {host::DosErrorFromHost(errno, kCloseHandle, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 

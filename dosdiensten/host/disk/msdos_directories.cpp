@@ -6,15 +6,16 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/disk_figures.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/host/disk/path_walk.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -31,21 +32,18 @@ uint8_t CurrentDrive() {
 Status ChangeDirectory(const char* path) {
     Result<host::PathWalk> walked = host::WalkToLast(path);
     if (!walked.Ok())
-        return {walked.error};
-    host::PathWalk& walk = walked.value;
+        return walked.PassOn();
+    host::PathWalk& walk = walked.Value();
     const char* afterDrive = path[0] != 0 && path[1] == ':' ? path + 2 : path;
-    if (afterDrive[0] == 0) {
-        host::trace::Because("no directory named");
+    if (afterDrive[0] == 0)
         return {kPathNotFound};
-    }
     if (walk.lastLength > 0)
         if (Status entered = host::EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
             return entered;
-    if (walk.dosBelowRoot.size() > 63) {
-        host::trace::Because("deeper than the 63 characters of a current directory");
+    if (walk.dosBelowRoot.size() > 63)
         return {kPathNotFound};
-    }
-    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str());
+    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
+                              std::move(walk.directory));
     return {kNoError};
 }
 
@@ -70,7 +68,7 @@ DriveFigures GetDriveFigures(uint8_t drive) {
         return invalid;
     Result<int> root = host::DriveRootDirectory(letter);
     struct statfs figures;
-    if (!root.Ok() || host::sys::Fstatfs(root.value, &figures) != 0)
+    if (!root.Ok() || host::sys::Fstatfs(root.Value(), &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
@@ -80,14 +78,12 @@ DriveFigures GetDriveFigures(uint8_t drive) {
 Status MakeDirectory(const char* path) {
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
-        return {resolvedDirectory.error};
-    const host::ResolvedPath& directory = resolvedDirectory.value;
-    if (directory.exists || directory.isRoot) {
-        host::trace::Because("an entry of that name is there");
+        return resolvedDirectory.PassOn();
+    const host::ResolvedPath& directory = resolvedDirectory.Value();
+    if (directory.exists || directory.isRoot)
         return {kAccessDenied};
-    }
     if (host::sys::Mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
-        return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
+        return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }
 
@@ -95,36 +91,25 @@ Status MakeDirectory(const char* path) {
 Status RemoveDirectory(const char* path) {
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
-        return {resolvedDirectory.error};
-    const host::ResolvedPath& directory = resolvedDirectory.value;
+        return resolvedDirectory.PassOn();
+    const host::ResolvedPath& directory = resolvedDirectory.Value();
     const host::EntryLook& entry = directory.entry;
-    if (entry.kind == host::EntryKind::Blocked) {
-        host::trace::Because("a blocked link");
+    if (entry.kind == host::EntryKind::Blocked)
         return {kAccessDenied};
-    }
-    if (entry.kind != host::EntryKind::Directory) {
-        host::trace::Because(entry.kind == host::EntryKind::Missing ? "no entry of that name"
-                                                                    : "no directory");
+    if (entry.kind != host::EntryKind::Directory)
         return {kPathNotFound};
-    }
-    if (host::IsCurrentDirectoryOfAnyDrive(entry.status)) {
-        host::trace::Because("the current directory of a drive");
+    if (host::IsCurrentDirectoryOfAnyDrive(entry.status))
         return {kIsCurrentDirectory};
-    }
-    if (directory.isRoot) {
-        host::trace::Because("the drive's root");
+    if (directory.isRoot)
         return {kAccessDenied};
-    }
     Result<uint8_t> attributes = host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                                          entry.status.st_mode, directory.name.c_str());
     if (!attributes.Ok())
-        return {attributes.error};
-    if ((attributes.value & ReadOnly) != 0) {
-        host::trace::Because("ReadOnly, kept by the layer");
+        return attributes.PassOn();
+    if ((attributes.Value() & ReadOnly) != 0)
         return {kAccessDenied};
-    }
     if (host::sys::Unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
-        return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
+        return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }
 

@@ -1,19 +1,21 @@
-// The file functions: 3Ch, 3Dh (ReadOnly kept by the layer), 40h, 41h, 56h, 4300h and 4301h. Each acts
+// The file functions: 3Ch, 3Dh (ReadOnly kept by the layer), 3Fh, 40h, 41h, 42h, 56h, 4300h, 4301h,
+// 5700h and 5701h. Each acts
 // on the open directory that holds its entry and the entry's name there (host_path.h); a link is
 // followed only within its drive (path_walk.h).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
+#include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
@@ -33,34 +35,17 @@ msdos::Result<uint8_t> AttributesOf(const host::ResolvedPath& resolved) {
 msdos::Status MayWrite(const host::ResolvedPath& resolved) {
     msdos::Result<uint8_t> attributes = AttributesOf(resolved);
     if (!attributes.Ok())
-        return {attributes.error};
-    if ((attributes.value & ReadOnly) == 0)
-        return {msdos::kNoError};
-    host::trace::Because("ReadOnly, kept by the layer");
-    return {msdos::kAccessDenied};
-}
-
-msdos::Status Refused(uint16_t error, const char* reason) {
-    host::trace::Because(reason);
-    return {error};
-}
-
-const char* WhyNoFile(const host::ResolvedPath& file) {
-    return file.isRoot                                   ? "the drive's root, no file"
-           : file.entry.kind == EntryKind::Blocked ? "a blocked link"
-           : file.entry.kind == EntryKind::Missing ? "no entry of that name"
-                                                         : "a directory, no file";
+        return attributes.PassOn();
+    return {(attributes.Value() & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
 }
 
 // Never through a link at the name: one put there since the look is refused as a blocked one is.
-msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access,
-                                 uint16_t function) {
+msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access) {
     // Above 0, 1 and 2 even when the process started with one of them closed: the file must not
     // stand in for standard input or output (the stop message would be written into it).
     host::HostFd descriptor = host::OpenAt(directoryFd, name, flags | O_NOFOLLOW, 0666);
     if (!descriptor.Valid())
-        return {0, errno == ELOOP ? msdos::kAccessDenied
-                                  : host::DosErrorFromHost(errno, function, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     return host::TakeHandle(descriptor.Release(), access);
 }
 
@@ -71,26 +56,26 @@ namespace msdos::untraced {
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryLook& entry = file.entry;
     if (file.isRoot || entry.kind == EntryKind::Directory || entry.kind == EntryKind::Blocked)
-        return {0, Refused(kAccessDenied, WhyNoFile(file)).error};
+        return msdos::Failure{kAccessDenied};
     if (entry.kind == EntryKind::File) {
         if (Status writable = MayWrite(file); !writable.Ok())
-            return {0, writable.error};
+            return writable.PassOn();
         return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                        kReadWriteAccess, kCreateFile);
+                        kReadWriteAccess);
     }
     Result<uint16_t> created = OpenHost(file.parent.fd.Get(), file.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                                        kReadWriteAccess, kCreateFile);
+                                        kReadWriteAccess);
     if (created.Ok() && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
         Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
                                                   static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
-            (void)CloseHandle(created.value);
+            (void)CloseHandle(created.Value());
             host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
-            return {0, written.error};
+            return written.PassOn();
         }
     }
     return created;
@@ -101,40 +86,65 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
     if (mode > kReadWriteAccess || (access & 0x08) != 0 || sharing > 4)
-        return {0, Refused(kInvalidAccessCode, "no such access code").error};
+        return msdos::Failure{kInvalidAccessCode};
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryLook& entry = file.entry;
     if (entry.kind == EntryKind::Missing)
-        return {0, Refused(kFileNotFound, WhyNoFile(file)).error};
+        return msdos::Failure{kFileNotFound};
     if (file.isRoot || entry.kind != EntryKind::File)
-        return {0, Refused(kAccessDenied, WhyNoFile(file)).error};
+        return msdos::Failure{kAccessDenied};
     if (mode != kReadAccess)
         if (Status writable = MayWrite(file); !writable.Ok())
-            return {0, writable.error};
+            return writable.PassOn();
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
-    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode, kOpenFile);
+    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode);
+}
+
+Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return Failure{kInvalidHandle};
+    if (handle->access == kWriteAccess)
+        return Failure{kAccessDenied};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return uint16_t(0); // nothing attached: at its end at once
+
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    uint16_t read = 0;
+    while (read < count) {
+        ssize_t done = ::read(handle->descriptor, bytes + read, count - read);
+        if (done > 0) {
+            read += static_cast<uint16_t>(done);
+            continue;
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        // The end of the file; a failure after the first bytes leaves those as what was read.
+        if (done == 0 || read > 0)
+            break;
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+    }
+    return read;
 }
 
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, Refused(kInvalidHandle, "no handle of that number is open").error};
+        return msdos::Failure{kInvalidHandle};
     if (handle->access == kReadAccess)
-        return {0, Refused(kAccessDenied, "a handle open for reading only").error};
-    if (handle->kind == host::HandleKind::NoDevice) {
-        host::trace::Because("no host call: a standard device that is none on the host");
-        return {count, kNoError};
-    }
+        return msdos::Failure{kAccessDenied};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return count;
 
     if (count == 0) {
         // A write of no bytes sets the end of the file at the current position.
         off_t position = host::sys::Lseek(handle->descriptor, 0, SEEK_CUR);
         if (position >= 0 && host::sys::Ftruncate(handle->descriptor, position) != 0)
-            return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
-        return {0, kNoError};
+            return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+        return 0;
     }
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -151,9 +161,66 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
         // failure after the first bytes are written, which stay in the file.
         if (done == 0 || written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
             break;
-        return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     }
-    return {written, kNoError};
+    return written;
+}
+
+// DOS positions have 32 bits: a position beyond them (a host file of 4 GiB or more) is refused, and
+// the file stays where it was.
+Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return Failure{kInvalidHandle};
+    if (origin > kFromEnd)
+        return Failure{kInvalidFunction};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return uint32_t(0);
+    const int descriptor = handle->descriptor;
+    const off_t before = host::sys::Lseek(descriptor, 0, SEEK_CUR);
+    if (before < 0)
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+    static constexpr int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
+    const off_t after = host::sys::Lseek(descriptor, distance, whence[origin]);
+    if (after < 0)
+        return Failure{errno == EINVAL ? kAccessDenied // before the start of the file
+                                       : host::DosErrorFromHost(errno, host::Missing::File)};
+    if (after > off_t(0xFFFFFFFF)) {
+        host::sys::Lseek(descriptor, before, SEEK_SET);
+        return Failure{kAccessDenied};
+    }
+    return static_cast<uint32_t>(after);
+}
+
+// The modification time, in local time as the search shows it. A device has none: the time now.
+Result<uint32_t> GetFileTime(uint16_t number) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return host::DosTimeStampOf(time(nullptr));
+    struct stat status;
+    if (host::sys::Fstat(handle->descriptor, &status) != 0)
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+    return host::DosTimeStampOf(status.st_mtim.tv_sec);
+}
+
+// The stamp as the modification time, taken as local time; the access time stays. A stamp whose
+// fields are no calendar time (month 13, hour 25, day 0) is refused rather than moved to another.
+Status SetFileTime(uint16_t number, uint32_t stamp) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return {kInvalidHandle};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return {kNoError};
+    const Result<time_t> when = host::HostTimeOf(stamp);
+    if (!when.Ok())
+        return when.PassOn();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when.Value(), 0}};
+    if (futimens(handle->descriptor, times) != 0)
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
+    return {kNoError};
 }
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
@@ -161,18 +228,22 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
 Status DeleteFile(const char* name) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryKind kind = file.entry.kind;
     if (kind == EntryKind::Missing)
-        return Refused(kFileNotFound, WhyNoFile(file));
+        return {kFileNotFound};
     if (file.isRoot || kind == EntryKind::Directory)
-        return Refused(kAccessDenied, WhyNoFile(file));
-    if (kind == EntryKind::File)
-        if (Status writable = MayWrite(file); !writable.Ok())
-            return writable;
+        return {kAccessDenied};
+    if (kind == EntryKind::File) {
+        Result<uint8_t> attributes = AttributesOf(file);
+        if (!attributes.Ok())
+            return attributes.PassOn();
+        if ((attributes.Value() & ReadOnly) != 0)
+            return {kAccessDenied};
+    }
     if (host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
-        return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
@@ -180,20 +251,20 @@ Status DeleteFile(const char* name) {
 Status RenameFile(const char* from, const char* to) {
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
-        return {resolvedSource.error};
-    const host::ResolvedPath& source = resolvedSource.value;
+        return resolvedSource.PassOn();
+    const host::ResolvedPath& source = resolvedSource.Value();
     if (!source.exists)
-        return Refused(kFileNotFound, "no entry of the old name");
+        return {kFileNotFound};
     if (source.isRoot)
-        return Refused(kAccessDenied, "the drive's root");
+        return {kAccessDenied};
     Result<host::ResolvedPath> resolvedTarget = host::ResolvePath(to);
     if (!resolvedTarget.Ok())
-        return {resolvedTarget.error};
-    const host::ResolvedPath& target = resolvedTarget.value;
+        return resolvedTarget.PassOn();
+    const host::ResolvedPath& target = resolvedTarget.Value();
     if (target.drive != source.drive)
-        return Refused(kNotSameDevice, "the new name is on another drive");
+        return {kNotSameDevice};
     if (target.exists || target.isRoot)
-        return Refused(kAccessDenied, "the new name is there: not replaced");
+        return {kAccessDenied};
     // No replacing, even of an entry that appears between the look and the renaming.
     // A file system that cannot promise that still gets the plain renaming after the look above.
     const int sourceDirectory = source.parent.fd.Get(), targetDirectory = target.parent.fd.Get();
@@ -202,42 +273,40 @@ Status RenameFile(const char* from, const char* to) {
     if (renamed != 0 && errno == EINVAL)
         renamed = host::sys::Renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
     if (renamed != 0)
-        return {errno == EEXIST ? kAccessDenied
-                                : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& resolved = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& resolved = resolvedFile.Value();
     if (resolved.entry.kind == EntryKind::Missing)
-        return {0, Refused(kFileNotFound, WhyNoFile(resolved)).error};
+        return msdos::Failure{kFileNotFound};
     if (resolved.entry.kind == EntryKind::Blocked)
-        return {0, Refused(kAccessDenied, WhyNoFile(resolved)).error};
-    if (resolved.isRoot) {
-        host::trace::Because("the drive's root: Directory, no entry to read");
-        return {Directory, kNoError};
-    }
+        return msdos::Failure{kAccessDenied};
+    if (resolved.isRoot)
+        return Directory;
     Result<uint8_t> read = AttributesOf(resolved);
-    return {read.value, read.error};
+    if (!read.Ok())
+        return read.PassOn();
+    return read.Value();
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {resolvedFile.error};
-    const host::ResolvedPath& resolved = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& resolved = resolvedFile.Value();
     const host::EntryLook& entry = resolved.entry;
     if (entry.kind == EntryKind::Missing)
-        return Refused(kFileNotFound, WhyNoFile(resolved));
+        return {kFileNotFound};
     // Only ReadOnly, Hidden, SystemFile and Archive can be set; the root has no entry to keep them.
     constexpr uint16_t kSettable = ReadOnly | Hidden | SystemFile | Archive;
-    if ((attributes & ~kSettable) != 0)
-        return Refused(kAccessDenied, "only ReadOnly, Hidden, SystemFile and Archive can be set");
-    if (resolved.isRoot || entry.kind == EntryKind::Blocked || entry.name.empty())
-        return Refused(kAccessDenied, entry.kind == EntryKind::Blocked ? "a blocked link" : "the drive's root");
+    if ((attributes & ~kSettable) != 0 || resolved.isRoot || entry.kind == EntryKind::Blocked ||
+        entry.name.empty())
+        return {kAccessDenied};
     return host::WriteDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                     static_cast<uint8_t>(attributes));
 }

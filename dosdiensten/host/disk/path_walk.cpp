@@ -1,6 +1,7 @@
 // DOS paths walked on the host against the drive's open directory: drive letter, backslashes, 8.3
 // names matched without regard to case, links followed only while they stay on the drive.
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,8 +17,6 @@
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
 
 namespace host {
 
@@ -25,11 +24,8 @@ namespace {
 
 constexpr int kMostLinks = 40;
 constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
-// Any function from 39h: every call that walks a path has error numbers (36h uses none of them).
-constexpr uint16_t kWalkFunction = msdos::kChangeDirectory;
-
 uint16_t HostError(int error) {
-    return DosErrorFromHost(error, kWalkFunction, Missing::Path);
+    return DosErrorFromHost(error, Missing::Path);
 }
 
 std::string JoinBelow(const std::string& below, const std::string& name) {
@@ -64,18 +60,28 @@ std::vector<std::string> Components(const std::string& path) {
 msdos::Result<OpenDirectory> Copy(const OpenDirectory& directory) {
     OpenDirectory copy{directory.fd.Duplicate(), directory.below};
     if (!copy.fd.Valid())
-        return {{}, HostError(errno)};
-    return {std::move(copy), msdos::kNoError};
+        return msdos::Failure{HostError(errno)};
+    return copy;
 }
 
 msdos::Result<OpenDirectory> OpenRoot(uint8_t drive) {
     msdos::Result<int> root = DriveRootDirectory(drive);
     if (!root.Ok())
-        return {{}, root.error};
-    OpenDirectory directory{Duplicate(root.value), ""};
+        return root.PassOn();
+    OpenDirectory directory{Duplicate(root.Value()), ""};
     if (!directory.fd.Valid())
-        return {{}, HostError(errno)};
-    return {std::move(directory), msdos::kNoError};
+        return msdos::Failure{HostError(errno)};
+    return directory;
+}
+
+// The drive's current directory, in a descriptor of the caller's own.
+msdos::Result<OpenDirectory> OpenCurrent(uint8_t drive) {
+    msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
+    if (!current.Ok())
+        return current.PassOn();
+    if (current.Value() == nullptr)
+        return OpenRoot(drive);
+    return Copy(*current.Value());
 }
 
 // A directory below the root by its real names (no link among them), opened from the root.
@@ -84,12 +90,12 @@ msdos::Result<OpenDirectory> OpenReal(uint8_t drive, const std::string& below) {
     if (!directory.Ok())
         return directory;
     for (const std::string& name : Components(below)) {
-        HostFd next = OpenAt(directory.value.fd.Get(), name.c_str(), kDirectoryFlags);
+        HostFd next = OpenAt(directory.Value().fd.Get(), name.c_str(), kDirectoryFlags);
         if (!next.Valid())
-            return {{}, errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
-        directory.value.fd = std::move(next);
+            return msdos::Failure{HostError(errno)};
+        directory.Value().fd = std::move(next);
     }
-    directory.value.below = below;
+    directory.Value().below = below;
     return directory;
 }
 
@@ -98,7 +104,7 @@ bool BelowDriveRoot(uint8_t drive, const std::string& target, std::string& remai
     msdos::Result<const char*> root = DriveRoot(drive);
     if (!root.Ok())
         return false;
-    std::vector<std::string> rootParts = Components(root.value);
+    std::vector<std::string> rootParts = Components(root.Value());
     std::vector<std::string> targetParts = Components(target);
     if (targetParts.size() < rootParts.size())
         return false;
@@ -112,11 +118,10 @@ bool BelowDriveRoot(uint8_t drive, const std::string& target, std::string& remai
 }
 
 msdos::Result<EntryLook> Blocked() {
-    trace::Because("a link that leads outside the drive, dangles or loops: never followed");
     EntryLook look;
     look.kind = EntryKind::Blocked;
     look.throughLink = true;
-    return {std::move(look), msdos::kNoError};
+    return look;
 }
 
 // The entry of a directory that a link's target ends on as a whole ("..", ".", the root's path).
@@ -125,22 +130,22 @@ msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory
     look.kind = EntryKind::Directory;
     look.throughLink = true;
     if (directory.below.empty()) {
-        if (sys::Fstat(directory.fd.Get(), &look.status) != 0)
-            return {{}, HostError(errno)};
+        if (host::sys::Fstat(directory.fd.Get(), &look.status) != 0)
+            return msdos::Failure{HostError(errno)};
         look.directory = std::move(directory);
-        return {std::move(look), msdos::kNoError};
+        return look;
     }
     std::string parent = directory.below;
     PopComponent(parent, '/');
     msdos::Result<OpenDirectory> holder = OpenReal(drive, parent);
     if (!holder.Ok())
-        return {{}, holder.error};
+        return holder.PassOn();
     look.name = LastComponent(directory.below);
-    if (sys::Fstatat(holder.value.fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (host::sys::Fstatat(holder.Value().fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(look.status.st_mode))
         return Blocked(); // changed since it was walked
-    look.directory = std::move(holder.value);
-    return {std::move(look), msdos::kNoError};
+    look.directory = std::move(holder.Value());
+    return look;
 }
 
 } // namespace
@@ -161,7 +166,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
         endsOnDirectory = false;
         if (links == 0 && (component.empty() || component == "." || component == ".." ||
                            component.find('/') != std::string::npos))
-            return {EntryLook{}, msdos::kNoError}; // no host entry's name
+            return EntryLook{}; // no host entry's name
         if (component == "." || component == "..") {
             if (component == "..") {
                 if (at->below.empty())
@@ -170,27 +175,27 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
                 PopComponent(up, '/');
                 msdos::Result<OpenDirectory> parent = OpenReal(drive, up);
                 if (!parent.Ok())
-                    return {{}, parent.error};
-                moveTo(std::move(parent.value));
+                    return parent.PassOn();
+                moveTo(std::move(parent.Value()));
             }
             endsOnDirectory = pending.empty();
             continue;
         }
         struct stat status;
-        if (sys::Fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (host::sys::Fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                return {{}, HostError(errno)};
+                return msdos::Failure{HostError(errno)};
             if (links > 0)
                 return Blocked(); // dangling
-            return {EntryLook{}, msdos::kNoError};
+            return EntryLook{};
         }
         if (S_ISLNK(status.st_mode)) {
             if (++links > kMostLinks)
                 return Blocked();
             char text[PATH_MAX];
-            ssize_t length = sys::Readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
+            ssize_t length = host::sys::Readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
             if (length < 0 && errno != EINVAL && errno != ENOENT) // EINVAL, ENOENT: no link any more
-                return {{}, HostError(errno)};
+                return msdos::Failure{HostError(errno)};
             if (length <= 0 || static_cast<size_t>(length) >= sizeof text)
                 return Blocked();
             std::string target(text, static_cast<size_t>(length));
@@ -200,8 +205,8 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
                     return Blocked();
                 msdos::Result<OpenDirectory> root = OpenRoot(drive);
                 if (!root.Ok())
-                    return {{}, root.error};
-                moveTo(std::move(root.value));
+                    return root.PassOn();
+                moveTo(std::move(root.Value()));
                 target = remainder;
             }
             std::vector<std::string> parts = Components(target);
@@ -219,33 +224,33 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             } else {
                 msdos::Result<OpenDirectory> copy = Copy(start);
                 if (!copy.Ok())
-                    return {{}, copy.error};
-                look.directory = std::move(copy.value);
+                    return copy.PassOn();
+                look.directory = std::move(copy.Value());
             }
             look.name = std::move(component);
             look.status = status;
             look.throughLink = links > 0;
-            return {std::move(look), msdos::kNoError};
+            return look;
         }
         // A directory on the way of a link's target.
         if (!S_ISDIR(status.st_mode))
             return Blocked();
         HostFd next = OpenAt(at->fd.Get(), component.c_str(), kDirectoryFlags);
         if (!next.Valid())
-            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP
+            return IsNoEntryToFollow(errno)
                        ? Blocked()
-                       : msdos::Result<EntryLook>{{}, HostError(errno)};
+                       : msdos::Result<EntryLook>{msdos::Failure{HostError(errno)}};
         std::string below = JoinBelow(at->below, component);
         moveTo(OpenDirectory{std::move(next), std::move(below)});
     }
     if (!endsOnDirectory || links == 0)
-        return {EntryLook{}, msdos::kNoError};
+        return EntryLook{};
     if (at == &moved)
         return EntryOfDirectory(drive, std::move(moved));
     msdos::Result<OpenDirectory> copy = Copy(start);
     if (!copy.Ok())
-        return {{}, copy.error};
-    return EntryOfDirectory(drive, std::move(copy.value));
+        return copy.PassOn();
+    return EntryOfDirectory(drive, std::move(copy.Value()));
 }
 
 msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry) {
@@ -253,8 +258,8 @@ msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry) {
         return Copy(entry.directory);
     HostFd fd = OpenAt(entry.directory.fd.Get(), entry.name.c_str(), kDirectoryFlags);
     if (!fd.Valid())
-        return {{}, errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
-    return {OpenDirectory{std::move(fd), JoinBelow(entry.directory.below, entry.name)}, msdos::kNoError};
+        return msdos::Failure{HostError(errno)};
+    return OpenDirectory{std::move(fd), JoinBelow(entry.directory.below, entry.name)};
 }
 
 namespace {
@@ -263,18 +268,15 @@ namespace {
 msdos::Status StepInto(uint8_t drive, OpenDirectory& directory, const std::string& hostName) {
     msdos::Result<EntryLook> look = LookUpEntry(drive, directory, hostName);
     if (!look.Ok())
-        return {look.error};
-    if (look.value.kind == EntryKind::Blocked)
+        return look.PassOn();
+    if (look.Value().kind == EntryKind::Blocked)
         return {msdos::kAccessDenied};
-    if (look.value.kind != EntryKind::Directory) {
-        trace::Because(look.value.kind == EntryKind::Missing ? "no entry of that name on the way"
-                                                              : "a file on the way, no directory");
+    if (look.Value().kind != EntryKind::Directory)
         return {msdos::kPathNotFound};
-    }
-    msdos::Result<OpenDirectory> entered = EnterEntry(look.value);
+    msdos::Result<OpenDirectory> entered = EnterEntry(look.Value());
     if (!entered.Ok())
-        return {entered.error};
-    directory = std::move(entered.value);
+        return entered.PassOn();
+    directory = std::move(entered.Value());
     return {msdos::kNoError};
 }
 
@@ -285,8 +287,8 @@ msdos::Result<OpenDirectory> OpenBelowRoot(uint8_t drive, const std::string& hos
     if (!directory.Ok())
         return directory;
     for (const std::string& name : Components(hostBelowRoot))
-        if (msdos::Status stepped = StepInto(drive, directory.value, name); !stepped.Ok())
-            return {{}, stepped.error};
+        if (msdos::Status stepped = StepInto(drive, directory.Value(), name); !stepped.Ok())
+            return stepped.PassOn();
     return directory;
 }
 
@@ -296,15 +298,13 @@ std::string PathWalk::HostDirectory() const {
 
 msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length) {
     WalkEntry entry;
-    if (!FormDosName(text, length, false, entry.name)) {
-        trace::Because("no DOS name");
-        return {{}, msdos::kPathNotFound};
-    }
+    if (!FormDosName(text, length, false, entry.name))
+        return msdos::Failure{msdos::kPathNotFound};
     msdos::Result<std::string> found = FindHostEntry(walk.directory.fd.Get(), entry.name);
     if (!found.Ok())
-        return {{}, found.error};
-    entry.hostName = std::move(found.value);
-    return {std::move(entry), msdos::kNoError};
+        return found.PassOn();
+    entry.hostName = std::move(found.Value());
+    return entry;
 }
 
 msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
@@ -318,22 +318,20 @@ msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length)
         // Back by the names DOS came by, not by the host's "..", which a link's target would change.
         msdos::Result<OpenDirectory> parent = OpenBelowRoot(walk.drive, walk.hostBelowRoot);
         if (!parent.Ok())
-            return {parent.error};
-        walk.directory = std::move(parent.value);
+            return parent.PassOn();
+        walk.directory = std::move(parent.Value());
         return {msdos::kNoError};
     }
     msdos::Result<WalkEntry> entry = FindInWalk(walk, text, length);
     if (!entry.Ok())
-        return {entry.error};
-    const std::string& hostName = entry.value.hostName;
-    if (hostName.empty()) {
-        trace::Because("no entry of that name on the way");
+        return entry.PassOn();
+    const std::string& hostName = entry.Value().hostName;
+    if (hostName.empty())
         return {msdos::kPathNotFound};
-    }
     if (msdos::Status stepped = StepInto(walk.drive, walk.directory, hostName); !stepped.Ok())
         return stepped;
     char dosText[13];
-    DosNameText(entry.value.name, dosText);
+    DosNameText(entry.Value().name, dosText);
     walk.hostBelowRoot = JoinBelow(walk.hostBelowRoot, hostName);
     if (!walk.dosBelowRoot.empty())
         walk.dosBelowRoot += '\\';
@@ -357,23 +355,21 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
         walk.drive = CurrentDriveNumber();
     }
     msdos::Result<const char*> root = DriveRoot(walk.drive);
-    if (!root.Ok()) {
-        trace::Because(root.error == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
-        return {{}, root.error};
-    }
-    walk.hostRoot = root.value;
-    msdos::Result<OpenDirectory> start{};
+    if (!root.Ok())
+        return root.PassOn();
+    walk.hostRoot = root.Value();
+    msdos::Result<OpenDirectory> start = OpenDirectory{};
     if (path[0] == '\\') {
         ++path;
         start = OpenRoot(walk.drive);
     } else {
         walk.hostBelowRoot = CurrentDirectoryHost(walk.drive);
         walk.dosBelowRoot = CurrentDirectoryDos(walk.drive);
-        start = OpenBelowRoot(walk.drive, walk.hostBelowRoot);
+        start = OpenCurrent(walk.drive);
     }
     if (!start.Ok())
-        return {{}, start.error};
-    walk.directory = std::move(start.value);
+        return start.PassOn();
+    walk.directory = std::move(start.Value());
     for (;;) {
         const uint8_t* end = path;
         while (*end != 0 && *end != '\\')
@@ -381,15 +377,13 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
         if (*end == 0) {
             walk.last = path;
             walk.lastLength = static_cast<size_t>(end - path);
-            return {std::move(walk), msdos::kNoError};
+            return walk;
         }
-        if (end == path) {
-            trace::Because("an empty name between two backslashes");
-            return {{}, msdos::kPathNotFound};
-        }
+        if (end == path)
+            return msdos::Failure{msdos::kPathNotFound}; // an empty name between two backslashes
         if (msdos::Status entered = EnterComponent(walk, path, static_cast<size_t>(end - path));
             !entered.Ok())
-            return {{}, entered.error};
+            return entered.PassOn();
         path = end + 1;
     }
 }
@@ -398,9 +392,18 @@ bool IsCurrentDirectoryOfAnyDrive(const struct stat& directory) {
     for (uint8_t drive = 0; drive < DriveCount; ++drive) {
         if (!DriveExists(drive))
             continue;
-        msdos::Result<OpenDirectory> current = OpenBelowRoot(drive, CurrentDirectoryHost(drive));
+        msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
+        if (!current.Ok())
+            continue; // removed: it is no directory that could be removed again
+        int fd = current.Value() != nullptr ? current.Value()->fd.Get() : -1;
+        if (fd < 0) {
+            msdos::Result<int> root = DriveRootDirectory(drive);
+            if (!root.Ok())
+                continue;
+            fd = root.Value();
+        }
         struct stat status;
-        if (current.Ok() && sys::Fstat(current.value.fd.Get(), &status) == 0 &&
+        if (host::sys::Fstat(fd, &status) == 0 &&
             status.st_dev == directory.st_dev && status.st_ino == directory.st_ino)
             return true;
     }

@@ -77,7 +77,28 @@ void PutStatus(msdos::Status status) {
     if (status.Ok())
         trace::Result().Text("ok");
     else
-        PutError(trace::Result(), status.error);
+        PutError(trace::Result(), status.Error());
+}
+
+void PutStamp(TraceLine& into, uint32_t stamp) {
+    const uint16_t date = static_cast<uint16_t>(stamp >> 16);
+    const uint16_t time = static_cast<uint16_t>(stamp);
+    into.Hex(date, 4).Character(' ').Hex(time, 4).Text(" = ");
+    const unsigned parts[6] = {date & 31u,         (date >> 5) & 15u, 1980u + (date >> 9),
+                               (time >> 11) & 31u, (time >> 5) & 63u, (time & 31u) * 2};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            into.Character(i < 3 ? '-' : i == 3 ? ' ' : ':');
+        if (parts[i] < 10)
+            into.Character('0');
+        into.Decimal(parts[i]);
+    }
+}
+
+void PutTwoDigits(TraceLine& into, unsigned value) {
+    if (value < 10)
+        into.Character('0');
+    into.Decimal(value);
 }
 
 // A critical error gets a line of its own before the call's.
@@ -163,6 +184,51 @@ void SetTransferArea(void* area) {
     trace::End();
 }
 
+Date GetDate() {
+    if (!host::tracing) [[likely]]
+        return untraced::GetDate();
+    trace::Begin(kGetDate);
+    const Date date = untraced::GetDate();
+    static const char* const days[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    TraceLine& result = trace::Result();
+    PutTwoDigits(result, date.day);
+    result.Character('-');
+    PutTwoDigits(result, date.month);
+    result.Character('-').Decimal(date.year).Text(", ").Text(days[date.dayOfWeek % 7]);
+    trace::Because("no host call on a drive: the clock");
+    trace::End();
+    return date;
+}
+
+Time GetTime() {
+    if (!host::tracing) [[likely]]
+        return untraced::GetTime();
+    trace::Begin(kGetTime);
+    const Time time = untraced::GetTime();
+    TraceLine& result = trace::Result();
+    PutTwoDigits(result, time.hour);
+    result.Character(':');
+    PutTwoDigits(result, time.minute);
+    result.Character(':');
+    PutTwoDigits(result, time.second);
+    result.Character('.');
+    PutTwoDigits(result, time.hundredths);
+    trace::Because("no host call on a drive: the clock");
+    trace::End();
+    return time;
+}
+
+Version GetVersion() {
+    if (!host::tracing) [[likely]]
+        return untraced::GetVersion();
+    trace::Begin(kGetVersion);
+    const Version version = untraced::GetVersion();
+    trace::Result().Decimal(version.major).Character('.').Decimal(version.minor);
+    trace::Because("no host call: the layer's fixed version");
+    trace::End();
+    return version;
+}
+
 DriveFigures GetDriveFigures(uint8_t drive) {
     if (!host::tracing) [[likely]]
         return untraced::GetDriveFigures(drive);
@@ -188,7 +254,7 @@ Status MakeDirectory(const char* path) {
     PassName(trace::Passed(), path);
     const Status made = untraced::MakeDirectory(path);
     PutStatus(made);
-    NoteCritical(made.error);
+    NoteCritical(made.Error());
     trace::End();
     return made;
 }
@@ -200,7 +266,7 @@ Status RemoveDirectory(const char* path) {
     PassName(trace::Passed(), path);
     const Status removed = untraced::RemoveDirectory(path);
     PutStatus(removed);
-    NoteCritical(removed.error);
+    NoteCritical(removed.Error());
     trace::End();
     return removed;
 }
@@ -212,7 +278,7 @@ Status ChangeDirectory(const char* path) {
     PassName(trace::Passed(), path);
     const Status changed = untraced::ChangeDirectory(path);
     PutStatus(changed);
-    NoteCritical(changed.error);
+    NoteCritical(changed.Error());
     trace::End();
     return changed;
 }
@@ -226,10 +292,10 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     PutAttributes(trace::Passed(), attributes, 4);
     const Result<uint16_t> created = untraced::CreateFile(name, attributes);
     if (created.Ok())
-        trace::Result().Text("handle ").Decimal(created.value);
+        trace::Result().Text("handle ").Decimal(created.Value());
     else
-        PutError(trace::Result(), created.error);
-    NoteCritical(created.error);
+        PutError(trace::Result(), created.Error());
+    NoteCritical(created.Error());
     trace::End();
     return created;
 }
@@ -242,10 +308,10 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     trace::Passed().Text(", access ").Hex(access, 2);
     const Result<uint16_t> opened = untraced::OpenFile(name, access);
     if (opened.Ok())
-        trace::Result().Text("handle ").Decimal(opened.value);
+        trace::Result().Text("handle ").Decimal(opened.Value());
     else
-        PutError(trace::Result(), opened.error);
-    NoteCritical(opened.error);
+        PutError(trace::Result(), opened.Error());
+    NoteCritical(opened.Error());
     trace::End();
     return opened;
 }
@@ -257,9 +323,25 @@ Status CloseHandle(uint16_t handle) {
     trace::Passed().Text("handle ").Decimal(handle);
     const Status closed = untraced::CloseHandle(handle);
     PutStatus(closed);
-    NoteCritical(closed.error);
+    NoteCritical(closed.Error());
     trace::End();
     return closed;
+}
+
+Result<uint16_t> ReadHandle(uint16_t handle, void* data, uint16_t count) {
+    if (!host::tracing) [[likely]]
+        return untraced::ReadHandle(handle, data, count);
+    trace::Begin(kReadHandle);
+    trace::Passed().Text("handle ").Decimal(handle).Text(", ").Decimal(count).Text(count == 1 ? " byte"
+                                                                                              : " bytes");
+    const Result<uint16_t> read = untraced::ReadHandle(handle, data, count);
+    if (read.Ok())
+        trace::Result().Decimal(read.Value()).Text(" bytes read");
+    else
+        PutError(trace::Result(), read.Error());
+    NoteCritical(read.Error());
+    trace::End();
+    return read;
 }
 
 Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
@@ -270,10 +352,10 @@ Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) 
                                                                                               : " bytes");
     const Result<uint16_t> written = untraced::WriteHandle(handle, data, count);
     if (written.Ok())
-        trace::Result().Decimal(written.value).Text(" bytes written");
+        trace::Result().Decimal(written.Value()).Text(" bytes written");
     else
-        PutError(trace::Result(), written.error);
-    NoteCritical(written.error);
+        PutError(trace::Result(), written.Error());
+    NoteCritical(written.Error());
     trace::End();
     return written;
 }
@@ -285,9 +367,30 @@ Status DeleteFile(const char* name) {
     PassName(trace::Passed(), name);
     const Status erased = untraced::DeleteFile(name);
     PutStatus(erased);
-    NoteCritical(erased.error);
+    NoteCritical(erased.Error());
     trace::End();
     return erased;
+}
+
+Result<uint32_t> MovePointer(uint16_t handle, uint8_t origin, uint32_t offset) {
+    if (!host::tracing) [[likely]]
+        return untraced::MovePointer(handle, origin, offset);
+    trace::Begin(kMovePointer);
+    static const char* const origins[3] = {" from the start", " from the current position", " from the end"};
+    TraceLine& passed = trace::Passed().Text("handle ").Decimal(handle).Text(", ");
+    if (origin == kFromStart)
+        passed.Decimal(offset);
+    else
+        passed.Decimal(int32_t(offset));
+    passed.Text(origin <= kFromEnd ? origins[origin] : " from an unknown origin");
+    const Result<uint32_t> moved = untraced::MovePointer(handle, origin, offset);
+    if (moved.Ok())
+        trace::Result().Text("position ").Decimal(moved.Value());
+    else
+        PutError(trace::Result(), moved.Error());
+    NoteCritical(moved.Error());
+    trace::End();
+    return moved;
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
@@ -297,10 +400,10 @@ Result<uint16_t> GetAttributes(const char* name) {
     PassName(trace::Passed(), name);
     const Result<uint16_t> read = untraced::GetAttributes(name);
     if (read.Ok())
-        PutAttributes(trace::Result().Text("attributes "), read.value, 4);
+        PutAttributes(trace::Result().Text("attributes "), read.Value(), 4);
     else
-        PutError(trace::Result(), read.error);
-    NoteCritical(read.error);
+        PutError(trace::Result(), read.Error());
+    NoteCritical(read.Error());
     trace::End();
     return read;
 }
@@ -313,7 +416,7 @@ Status SetAttributes(const char* name, uint16_t attributes) {
     PutAttributes(trace::Passed().Text(", attributes "), attributes, 4);
     const Status set = untraced::SetAttributes(name, attributes);
     PutStatus(set);
-    NoteCritical(set.error);
+    NoteCritical(set.Error());
     trace::End();
     return set;
 }
@@ -327,7 +430,7 @@ Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
     if (got.Ok())
         trace::Result().Quoted(directory);
     else
-        PutError(trace::Result(), got.error);
+        PutError(trace::Result(), got.Error());
     trace::Because(got.Ok() ? "no host call: the layer keeps the current directories"
                             : "no host call: no such drive");
     trace::End();
@@ -348,7 +451,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     PutAttributes(trace::Passed().Text(", mask "), attributes, 4);
     const Status found = untraced::FindFirst(pattern, attributes);
     PutSearchResult(found);
-    NoteCritical(found.error);
+    NoteCritical(found.Error());
     trace::End();
     return found;
 }
@@ -362,7 +465,7 @@ Status FindNext() {
     PutSearchResult(found);
     if (!trace::HostLinesWritten())
         trace::Because("no host call: the rest of what 4Eh read holds no more");
-    NoteCritical(found.error);
+    NoteCritical(found.Error());
     trace::End();
     return found;
 }
@@ -383,9 +486,35 @@ Status RenameFile(const char* from, const char* to) {
     }
     const Status renamed = untraced::RenameFile(from, to);
     PutStatus(renamed);
-    NoteCritical(renamed.error);
+    NoteCritical(renamed.Error());
     trace::End();
     return renamed;
 }
 
+Result<uint32_t> GetFileTime(uint16_t handle) {
+    if (!host::tracing) [[likely]]
+        return untraced::GetFileTime(handle);
+    trace::Begin(kGetFileTime);
+    trace::Passed().Text("handle ").Decimal(handle);
+    const Result<uint32_t> got = untraced::GetFileTime(handle);
+    if (got.Ok())
+        PutStamp(trace::Result(), got.Value());
+    else
+        PutError(trace::Result(), got.Error());
+    NoteCritical(got.Error());
+    trace::End();
+    return got;
+}
+
+Status SetFileTime(uint16_t handle, uint32_t stamp) {
+    if (!host::tracing) [[likely]]
+        return untraced::SetFileTime(handle, stamp);
+    trace::Begin(kSetFileTime);
+    PutStamp(trace::Passed().Text("handle ").Decimal(handle).Text(", "), stamp);
+    const Status set = untraced::SetFileTime(handle, stamp);
+    PutStatus(set);
+    NoteCritical(set.Error());
+    trace::End();
+    return set;
+}
 } // namespace msdos
