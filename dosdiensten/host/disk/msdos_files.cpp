@@ -12,6 +12,7 @@
 
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
@@ -36,7 +37,10 @@ msdos::Status MayWrite(const host::ResolvedPath& resolved) {
     msdos::Result<uint8_t> attributes = AttributesOf(resolved);
     if (!attributes.Ok())
         return attributes.PassOn();
-    return {(attributes.Value() & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
+    if ((attributes.Value() & ReadOnly) == 0)
+        return {msdos::kNoError};
+    host::trace::Because("ReadOnly, kept by the layer");
+    return {msdos::kAccessDenied};
 }
 
 // Never through a link at the name: one put there since the look is refused as a blocked one is.
@@ -239,8 +243,10 @@ Status DeleteFile(const char* name) {
         Result<uint8_t> attributes = AttributesOf(file);
         if (!attributes.Ok())
             return attributes.PassOn();
-        if ((attributes.Value() & ReadOnly) != 0)
+        if ((attributes.Value() & ReadOnly) != 0) {
+            host::trace::Because("ReadOnly, kept by the layer");
             return {kAccessDenied};
+        }
     }
     if (host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
@@ -262,9 +268,11 @@ Status RenameFile(const char* from, const char* to) {
         return resolvedTarget.PassOn();
     const host::ResolvedPath& target = resolvedTarget.Value();
     if (target.drive != source.drive)
-        return {kNotSameDevice};
-    if (target.exists || target.isRoot)
+        return {(host::trace::Because("the new name is on another drive"), kNotSameDevice)};
+    if (target.exists || target.isRoot) {
+        host::trace::Because("the new name is there: not replaced");
         return {kAccessDenied};
+    }
     // No replacing, even of an entry that appears between the look and the renaming.
     // A file system that cannot promise that still gets the plain renaming after the look above.
     const int sourceDirectory = source.parent.fd.Get(), targetDirectory = target.parent.fd.Get();

@@ -2,6 +2,7 @@
 // names matched without regard to case, links followed only while they stay on the drive.
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -118,6 +119,7 @@ bool BelowDriveRoot(uint8_t drive, const std::string& target, std::string& remai
 }
 
 msdos::Result<EntryLook> Blocked() {
+    trace::Because("a link that leads outside the drive, dangles or loops: never followed");
     EntryLook look;
     look.kind = EntryKind::Blocked;
     look.throughLink = true;
@@ -355,8 +357,10 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
         walk.drive = CurrentDriveNumber();
     }
     msdos::Result<const char*> root = DriveRoot(walk.drive);
-    if (!root.Ok())
+    if (!root.Ok()) {
+        trace::Because(root.Error() == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
         return root.PassOn();
+    }
     walk.hostRoot = root.Value();
     msdos::Result<OpenDirectory> start = OpenDirectory{};
     if (path[0] == '\\') {
