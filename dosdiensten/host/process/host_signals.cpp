@@ -64,6 +64,7 @@ void OnTermination(int signal) {
     if (terminationRequested) {
         RestoreTerminalModes();
         ShowScreenBeforeSignalEnd();
+        KeepScreenAtEnd(255);
         _exit(255);
     }
     terminationRequested = 1;
@@ -100,6 +101,7 @@ void OnDivideError(int, siginfo_t* info, void* context) {
 void OnCrash(int signal) {
     RestoreTerminalModes();
     ShowScreenBeforeSignalEnd();
+    KeepScreenAtSignalEnd(signal);
     raise(signal); // the default action, reset on entry
 }
 

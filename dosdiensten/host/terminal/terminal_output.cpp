@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/decimal_text.h"
+#include "dosdiensten/host/terminal/recording.h"
 
 namespace host {
 
@@ -26,6 +27,7 @@ void TerminalOutput::Flush() {
     const char* next = bytes_;
     size_t left = held_;
     held_ = 0;
+    recorder::Output(next, left);
     while (left > 0) {
         const ssize_t written = write(fd_, next, left);
         if (written < 0 && errno == EINTR)
