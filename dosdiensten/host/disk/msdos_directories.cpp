@@ -6,6 +6,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/disk/disk_figures.h"
 #include "dosdiensten/host/disk/dos_error.h"
@@ -39,7 +41,8 @@ Status ChangeDirectory(const char* path) {
             return entered;
     if (walk.dosBelowRoot.size() > 63)
         return {kPathNotFound};
-    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str());
+    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
+                              std::move(walk.directory));
     return {kNoError};
 }
 
