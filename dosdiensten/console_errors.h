@@ -11,9 +11,9 @@
 inline bool KeepIoError(msdos::Status outcome) {
     if (outcome.Ok())
         return false;
-    IoError = outcome.error;
+    IoError = outcome.Error();
     return true;
 }
 template <class T> bool KeepIoError(const msdos::Result<T>& outcome) {
-    return KeepIoError(msdos::Status{outcome.error});
+    return KeepIoError(msdos::Status{outcome.Error()});
 }

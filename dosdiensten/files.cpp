@@ -49,7 +49,7 @@ void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
                                              : msdos::CreateFile(BoundNameText(file), 0);
         if (KeepIoError(opened))
             return;
-        handle = opened.value;
+        handle = opened.Value();
     }
     file.OpenState = FileState::Open;
     file.FileHandle = handle;
@@ -60,7 +60,7 @@ void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
 // transfer; only a transfer beyond the 16-bit byte count is cut into pieces of whole records.
 msdos::Result<uint16_t> WriteRecords(const FileVariable& file, const uint8_t* data, uint16_t count) {
     if (count == 0 || file.RecordSize == 0)
-        return {count, msdos::kNoError}; // nothing to write: a write of 0 bytes would cut the file short
+        return count; // nothing to write: a write of 0 bytes would cut the file short
     const uint16_t perWrite = static_cast<uint16_t>(0xFFFFu / file.RecordSize);
     uint16_t written = 0;
     while (written < count) {
@@ -68,13 +68,13 @@ msdos::Result<uint16_t> WriteRecords(const FileVariable& file, const uint8_t* da
         uint16_t bytes = static_cast<uint16_t>(records * file.RecordSize);
         msdos::Result<uint16_t> done = msdos::WriteHandle(file.FileHandle, data, bytes);
         if (!done.Ok())
-            return {0, done.error};
-        written += done.value / file.RecordSize;
-        if (done.value != bytes)
+            return done.PassOn();
+        written += done.Value() / file.RecordSize;
+        if (done.Value() != bytes)
             break;
         data += bytes;
     }
-    return {written, msdos::kNoError};
+    return written;
 }
 
 bool WriteCounted(FileVariable& file, const void* buffer, uint16_t count, uint16_t& written) {
@@ -86,7 +86,7 @@ bool WriteCounted(FileVariable& file, const void* buffer, uint16_t count, uint16
     msdos::Result<uint16_t> done = WriteRecords(file, static_cast<const uint8_t*>(buffer), count);
     if (KeepIoError(done))
         return false;
-    written = done.value;
+    written = done.Value();
     return true;
 }
 
@@ -142,10 +142,10 @@ void EraseFile(FileVariable& file) {
 
 void ReadAttributes(FileVariable& file, uint16_t& attributes) {
     msdos::Result<uint16_t> read = msdos::GetAttributes(BoundNameText(file));
-    attributes = read.Ok() ? read.value : 0;
-    LastDosError = read.error;
+    attributes = read.Ok() ? read.Value() : 0;
+    LastDosError = read.Error();
 }
 
 void ApplyAttributes(FileVariable& file, uint16_t attributes) {
-    LastDosError = msdos::SetAttributes(BoundNameText(file), attributes).error;
+    LastDosError = msdos::SetAttributes(BoundNameText(file), attributes).Error();
 }

@@ -11,15 +11,53 @@
 
 namespace msdos {
 
-struct [[nodiscard]] Status {
+// A failure on its way back: the MS-DOS error number that a failing Status or Result is made of.
+struct Failure {
     uint16_t error;
-    constexpr bool Ok() const { return error == kNoError; }
 };
 
-template <class T> struct [[nodiscard]] Result {
-    T value;
-    uint16_t error;
-    constexpr bool Ok() const { return error == kNoError; }
+// The outcome of a call that gives nothing back but success or an MS-DOS error number.
+class [[nodiscard]] Status {
+  public:
+    constexpr Status(uint16_t error) : error_(error) {}
+    constexpr Status(Failure failure) : error_(failure.error) {}
+    constexpr bool Ok() const { return error_ == kNoError; }
+    constexpr uint16_t Error() const { return error_; }
+    // The error passed on, as the caller's own failure: `return status.PassOn();`.
+    constexpr Failure PassOn() const { return {error_}; }
+
+  private:
+    uint16_t error_;
+};
+
+// A value, or the MS-DOS error number that took its place. The value is there only after Ok():
+// Value() of a failure stops a hosted build at once.
+template <class T> class [[nodiscard]] Result {
+  public:
+    constexpr Result(T value) : value_(static_cast<T&&>(value)), error_(kNoError) {}
+    constexpr Result(Failure failure) : value_(), error_(failure.error) {}
+    constexpr bool Ok() const { return error_ == kNoError; }
+    constexpr uint16_t Error() const { return error_; }
+    constexpr Failure PassOn() const { return {error_}; }
+    constexpr T& Value() {
+        Checked();
+        return value_;
+    }
+    constexpr const T& Value() const {
+        Checked();
+        return value_;
+    }
+
+  private:
+    constexpr void Checked() const {
+#if __STDC_HOSTED__
+        if (!Ok())
+            __builtin_trap();
+#endif
+    }
+
+    T value_;
+    uint16_t error_;
 };
 
 // The four words of function 36h; sectorsPerCluster is kInvalidDriveSectors for an invalid drive.

@@ -9,7 +9,7 @@ namespace {
 // The platform's outcome into LastDosError; on success the zero-terminated name counted in place.
 void FinishSearchStep(SearchRecord& record, msdos::Status status) {
     if (!status.Ok()) {
-        LastDosError = status.error;
+        LastDosError = status.Error();
         return;
     }
     // 13 bytes: up to 12 characters and their zero become the count and the same characters.

@@ -3,7 +3,7 @@
 # a path that ends in "/" stands for every file below that folder (a corpus of inputs, say).
 # The files are git's where the tree is a clone, else those found in the folders.
 cmake_minimum_required(VERSION 3.25)
-set(folders dosdiensten dirlijst schijfdemo testbestand tests tools man cmake examples)
+set(folders dosdiensten dirlijst schijfdemo testbestand tests tools man cmake examples doc)
 
 execute_process(COMMAND git ls-files -- ${folders}
                 WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE tracked RESULT_VARIABLE status ERROR_QUIET)

@@ -1,4 +1,5 @@
-// The drive and directory functions of interrupt 21h.
+// The drive and directory functions of interrupt 21h. The registers of each are those of
+// dos_registers.h.
 
 #include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/msdos.h"
@@ -6,58 +7,51 @@
 namespace msdos {
 
 using dos::CallDos;
-using dos::Near;
 using dos::Registers;
 
 void SelectDrive(uint8_t drive) {
     Registers r;
-    r.ax = FunctionAx(kSelectDrive);
-    r.dx = drive;
+    LoadCall<kSelectDrive>(r, drive);
     (void)CallDos(r);
 }
 
 uint8_t CurrentDrive() {
     Registers r;
-    r.ax = FunctionAx(kCurrentDrive);
+    LoadCall<kCurrentDrive>(r);
     (void)CallDos(r);
-    return static_cast<uint8_t>(r.ax);
+    return static_cast<uint8_t>(TakeResult<kCurrentDrive>(r));
 }
 
 DriveFigures GetDriveFigures(uint8_t drive) {
     Registers r;
-    r.ax = FunctionAx(kGetDriveFigures);
-    r.dx = drive;
+    LoadCall<kGetDriveFigures>(r, drive);
     if (CallDos(r) != 0)
         return {kInvalidDriveSectors, 0, 0, 0};
-    return {r.ax, r.bx, r.cx, r.dx};
+    return {TakeResult<kGetDriveFigures, 0>(r), TakeResult<kGetDriveFigures, 1>(r),
+            TakeResult<kGetDriveFigures, 2>(r), TakeResult<kGetDriveFigures, 3>(r)};
 }
 
 Status MakeDirectory(const char* path) {
     Registers r;
-    r.ax = FunctionAx(kMakeDirectory);
-    r.dx = Near(path);
+    LoadCall<kMakeDirectory>(r, path);
     return {CallDos(r)};
 }
 
 Status RemoveDirectory(const char* path) {
     Registers r;
-    r.ax = FunctionAx(kRemoveDirectory);
-    r.dx = Near(path);
+    LoadCall<kRemoveDirectory>(r, path);
     return {CallDos(r)};
 }
 
 Status ChangeDirectory(const char* path) {
     Registers r;
-    r.ax = FunctionAx(kChangeDirectory);
-    r.dx = Near(path);
+    LoadCall<kChangeDirectory>(r, path);
     return {CallDos(r)};
 }
 
 Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
     Registers r;
-    r.ax = FunctionAx(kGetCurrentDirectory);
-    r.dx = drive;
-    r.si = Near(directory);
+    LoadCall<kGetCurrentDirectory>(r, drive, directory);
     const uint16_t error = CallDos(r);
     if (error)
         directory[0] = 0;

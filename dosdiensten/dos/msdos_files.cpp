@@ -1,4 +1,5 @@
-// The file functions of interrupt 21h: create, open, close, write, erase, attributes, rename.
+// The file functions of interrupt 21h: create, open, close, write, erase, attributes, rename. The
+// registers of each are those of dos_registers.h.
 
 #include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/msdos.h"
@@ -6,71 +7,65 @@
 namespace msdos {
 
 using dos::CallDos;
-using dos::Near;
 using dos::Registers;
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     Registers r;
-    r.ax = FunctionAx(kCreateFile);
-    r.cx = attributes;
-    r.dx = Near(name);
+    LoadCall<kCreateFile>(r, name, attributes);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.ax, error};
+    if (error != kNoError)
+        return Failure{error};
+    return TakeResult<kCreateFile>(r);
 }
 
 Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     Registers r;
-    r.ax = static_cast<uint16_t>(FunctionAx(kOpenFile) | access);
-    r.dx = Near(name);
+    LoadCall<kOpenFile>(r, name, access);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.ax, error};
+    if (error != kNoError)
+        return Failure{error};
+    return TakeResult<kOpenFile>(r);
 }
 
 Status CloseHandle(uint16_t handle) {
     Registers r;
-    r.ax = FunctionAx(kCloseHandle);
-    r.bx = handle;
+    LoadCall<kCloseHandle>(r, handle);
     return {CallDos(r)};
 }
 
 Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
     Registers r;
-    r.ax = FunctionAx(kWriteHandle);
-    r.bx = handle;
-    r.cx = count;
-    r.dx = Near(data);
+    LoadCall<kWriteHandle>(r, handle, data, count);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.ax, error};
+    if (error != kNoError)
+        return Failure{error};
+    return TakeResult<kWriteHandle>(r);
 }
 
 Status DeleteFile(const char* name) {
     Registers r;
-    r.ax = FunctionAx(kDeleteFile);
-    r.dx = Near(name);
+    LoadCall<kDeleteFile>(r, name);
     return {CallDos(r)};
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
     Registers r;
-    r.ax = FunctionAx(kGetAttributes);
-    r.dx = Near(name);
+    LoadCall<kGetAttributes>(r, name);
     const uint16_t error = CallDos(r);
-    return {error ? uint16_t(0) : r.cx, error};
+    if (error != kNoError)
+        return Failure{error};
+    return TakeResult<kGetAttributes>(r);
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
     Registers r;
-    r.ax = FunctionAx(kSetAttributes);
-    r.cx = attributes;
-    r.dx = Near(name);
+    LoadCall<kSetAttributes>(r, name, attributes);
     return {CallDos(r)};
 }
 
 Status RenameFile(const char* from, const char* to) {
     Registers r;
-    r.ax = FunctionAx(kRenameFile);
-    r.dx = Near(from);
-    r.di = Near(to); // ES:DI; ES is the program's segment
+    LoadCall<kRenameFile>(r, from, to); // ES:DI; ES is the program's segment
     return {CallDos(r)};
 }
 

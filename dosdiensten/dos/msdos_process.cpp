@@ -11,8 +11,7 @@ using dos::Registers;
 
 void WriteCharacter(uint8_t character) {
     Registers r;
-    r.ax = FunctionAx(kWriteCharacter);
-    r.dx = character;
+    LoadCall<kWriteCharacter>(r, character);
     Interrupt21(r);
 }
 
@@ -23,7 +22,11 @@ CodeLocation LocationOf(const void* codeAddress) {
 }
 
 void Terminate(uint8_t returnCode) {
-    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(FunctionAx(kTerminate) | returnCode)) : "memory");
+    struct {
+        uint16_t ax;
+    } r; // all that 4Ch takes
+    LoadCall<kTerminate>(r, returnCode);
+    asm volatile("int $0x21" : : "a"(r.ax) : "memory");
     __builtin_unreachable();
 }
 

@@ -1,4 +1,5 @@
-// The directory search of interrupt 21h: the transfer area, the first and the next step.
+// The directory search of interrupt 21h: the transfer area, the first and the next step. The
+// registers of each are those of dos_registers.h.
 
 #include "dosdiensten/dos/call_dos.h"
 #include "dosdiensten/msdos.h"
@@ -6,27 +7,23 @@
 namespace msdos {
 
 using dos::CallDos;
-using dos::Near;
 using dos::Registers;
 
 void SetTransferArea(void* area) {
     Registers r;
-    r.ax = FunctionAx(kSetTransferArea);
-    r.dx = Near(area);
+    LoadCall<kSetTransferArea>(r, area);
     (void)CallDos(r);
 }
 
 Status FindFirst(const char* pattern, uint16_t attributes) {
     Registers r;
-    r.ax = FunctionAx(kFindFirst);
-    r.cx = attributes;
-    r.dx = Near(pattern);
+    LoadCall<kFindFirst>(r, pattern, attributes);
     return {CallDos(r)};
 }
 
 Status FindNext() {
     Registers r;
-    r.ax = FunctionAx(kFindNext);
+    LoadCall<kFindNext>(r);
     return {CallDos(r)};
 }
 

@@ -6,7 +6,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dosdiensten/dos_registers.h"
+
 namespace dos {
+
+inline uint16_t Near(const void* pointer) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
 
 struct Registers {
     uint16_t ax = 0;
@@ -16,11 +22,18 @@ struct Registers {
     uint16_t si = 0;
     uint16_t di = 0;
     bool carry = false;
-};
 
-inline uint16_t Near(const void* pointer) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+    // A pointer in the register msdos::LoadCall puts it in: the offset alone, DS and ES being the
+    // program's one segment.
+    template <msdos::Register which> void Put(const void* pointer) {
+        if constexpr (which == msdos::Register::DsSiText)
+            si = Near(pointer);
+        else if constexpr (which == msdos::Register::EsDiText)
+            di = Near(pointer);
+        else
+            dx = Near(pointer);
+    }
+};
 
 // Raises the software interrupt `number` with the registers of `r`, and puts the registers it returns
 // and its carry back into `r`. The registers are moved through BP, which holds `r`'s address, with

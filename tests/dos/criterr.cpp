@@ -132,17 +132,17 @@ void ProgramMain() {
     dos::SetVector(0x21, FakeDos);
 
     const auto failAllowed = msdos::OpenFile("*F2", 2);
-    Line("F ", failAllowed.error);
+    Line("F ", failAllowed.Error());
     Line("A ", HandlerAnswer);
     HandlerAnswer = 0;
     const auto abortOnly = msdos::OpenFile("*N0", 2);
-    Line("N ", abortOnly.error);
+    Line("N ", abortOnly.Error());
     Line("R ", HandlerReturned);
     const auto figures = msdos::GetDriveFigures(0x63);
     Line("S ", figures.sectorsPerCluster);
     Line("A ", HandlerAnswer);
     const auto afterwards = msdos::GetAttributes("D:\\KEYRUN.COM");
-    Line("G ", afterwards.error);
+    Line("G ", afterwards.Error());
 
     (void)msdos::OpenFile("*C", 2);
     WriteText("niet bereikt");

@@ -135,7 +135,7 @@ bool Plain(const std::string& below) {
 std::string RealRoot(uint8_t drive) {
     msdos::Result<const char*> root = host::DriveRoot(drive);
     FUZZ_CHECK(root.Ok(), "a drive %u that is not there", drive);
-    return RealPath(root.value);
+    return RealPath(root.Value());
 }
 
 // An open directory of a drive: the host finds it where its host names below the root say, and
@@ -155,12 +155,12 @@ void CheckCurrentDirectories() {
                    Printable(std::string(host::CurrentDirectoryDos(drive))).c_str());
         msdos::Result<host::OpenDirectory> opened = host::OpenBelowRoot(drive, below);
         FUZZ_CHECK(opened.Ok(), "the current directory %s cannot be opened: %u", Printable(below).c_str(),
-                   opened.error);
-        CheckDirectory(opened.value, drive, "the current directory");
+                   opened.Error());
+        CheckDirectory(opened.Value(), drive, "the current directory");
         // The host, following the same names with every link in them, comes to the same directory.
         const std::string followed = RealPath(host::JoinHostPath(RealRoot(drive), below));
-        FUZZ_CHECK(followed == PathOf(opened.value.fd), "the current directory %s is %s, the host's %s",
-                   Printable(below).c_str(), PathOf(opened.value.fd).c_str(), followed.c_str());
+        FUZZ_CHECK(followed == PathOf(opened.Value().fd), "the current directory %s is %s, the host's %s",
+                   Printable(below).c_str(), PathOf(opened.Value().fd).c_str(), followed.c_str());
     }
 }
 
@@ -168,11 +168,11 @@ void CheckResolved(const std::string& dosPath) {
     msdos::Result<host::ResolvedPath> result = host::ResolvePath(dosPath.c_str());
     if (!result.Ok())
         return;
-    const host::ResolvedPath& resolved = result.value;
+    const host::ResolvedPath& resolved = result.Value();
     const std::string what = Printable(dosPath);
     const std::string root = RealRoot(resolved.drive);
-    FUZZ_CHECK(Inside(resolved.hostPath, host::DriveRoot(resolved.drive).value) &&
-                   Plain(resolved.hostPath.substr(strlen(host::DriveRoot(resolved.drive).value))),
+    FUZZ_CHECK(Inside(resolved.hostPath, host::DriveRoot(resolved.drive).Value()) &&
+                   Plain(resolved.hostPath.substr(strlen(host::DriveRoot(resolved.drive).Value()))),
                "%s is shown as %s", what.c_str(), Printable(resolved.hostPath).c_str());
     CheckDirectory(resolved.parent, resolved.drive, what.c_str());
 
@@ -226,8 +226,8 @@ void CheckEntriesFound(const std::string& newDirectory, size_t made) {
     const int fd = open(newDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     FUZZ_CHECK(fd >= 0, "C:\\NEW cannot be opened");
     msdos::Result<host::NameListing> listed = host::ReadDirectoryNames(fd);
-    FUZZ_CHECK(listed.Ok(), "C:\\NEW cannot be listed: %u", listed.error);
-    const host::NameListing& names = listed.value;
+    FUZZ_CHECK(listed.Ok(), "C:\\NEW cannot be listed: %u", listed.Error());
+    const host::NameListing& names = listed.Value();
     std::multiset<std::string> expected = {".", ".."}; // a directory below the root has both
     for (size_t index = 0; index < names.Count(); ++index) {
         const std::string hostName = names.HostName(index);
@@ -236,17 +236,17 @@ void CheckEntriesFound(const std::string& newDirectory, size_t made) {
         for (host::LookupBy by :
              {host::LookupBy::Cheapest, host::LookupBy::Spellings, host::LookupBy::Reading}) {
             msdos::Result<std::string> found = host::FindHostEntry(fd, names.Name(index), by);
-            FUZZ_CHECK(found.Ok() && found.value == hostName, "%s, named %s, is looked up (%d) as %s",
+            FUZZ_CHECK(found.Ok() && found.Value() == hostName, "%s, named %s, is looked up (%d) as %s",
                        Printable(hostName).c_str(), Printable(dosName).c_str(), static_cast<int>(by),
-                       Printable(found.value).c_str());
+                       Printable(found.Value()).c_str());
         }
         const std::string dosPath = "C:\\NEW\\" + dosName;
         msdos::Result<host::ResolvedPath> resolved = host::ResolvePath(dosPath.c_str());
-        FUZZ_CHECK(resolved.Ok() && resolved.value.exists && resolved.value.name == hostName &&
-                       resolved.value.hostPath == host::JoinHostPath(newDirectory, hostName),
+        FUZZ_CHECK(resolved.Ok() && resolved.Value().exists && resolved.Value().name == hostName &&
+                       resolved.Value().hostPath == host::JoinHostPath(newDirectory, hostName),
                    "%s, named %s, resolves to %s", Printable(hostName).c_str(), Printable(dosName).c_str(),
-                   Printable(resolved.value.hostPath).c_str());
-        if (resolved.value.entry.kind != host::EntryKind::Blocked)
+                   Printable(resolved.Value().hostPath).c_str());
+        if (resolved.Value().entry.kind != host::EntryKind::Blocked)
             expected.insert(dosName);
     }
     close(fd);
@@ -282,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     msdos::Result<const char*> hostRoot = host::DriveRoot(kDriveC);
     FUZZ_CHECK(hostRoot.Ok(), "drive C: is gone");
-    const std::string newDirectory = host::JoinHostPath(hostRoot.value, "NEW");
+    const std::string newDirectory = host::JoinHostPath(hostRoot.Value(), "NEW");
     EmptyDirectory(newDirectory);
     size_t made = 0;
     for (size_t i = 2; i < lines.size() && made < 12; ++i) {
@@ -315,8 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     host::SetCurrentDriveNumber(kDriveC);
-    host::SetCurrentDirectory(kDriveC, "", "");
-    host::SetCurrentDirectory(kDriveD, "", "");
+    host::SetCurrentDirectory(kDriveC, "", "", host::OpenDirectory{});
+    host::SetCurrentDirectory(kDriveD, "", "", host::OpenDirectory{});
     // A path holds no NUL: what follows one is no part of it.
     if (!lines[0].empty() && msdos::ChangeDirectory(lines[0].c_str()).Ok())
         CheckCurrentDirectories();

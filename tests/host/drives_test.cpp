@@ -65,8 +65,8 @@ TEST_F(DriveStartUp, WithoutVariablesCIsTheStartDirectory) {
     EXPECT_EQ(Current(), "");
     EXPECT_FALSE(host::DriveExists(3));
     msdos::Result<const char*> hostRoot = host::DriveRoot(2);
-    ASSERT_EQ(hostRoot.error, 0);
-    EXPECT_EQ(std::string(hostRoot.value), Path("sub"));
+    ASSERT_EQ(hostRoot.Error(), 0);
+    EXPECT_EQ(std::string(hostRoot.Value()), Path("sub"));
 }
 
 TEST_F(DriveStartUp, TheDeepestDriveHoldingTheStartDirectoryIsCurrent) {
@@ -107,7 +107,7 @@ TEST_F(DriveStartUp, AMissingDirectoryIsADriveThatIsNotReady) {
     setenv("DOS_DRIVE_C", Path("missing").c_str(), 1);
     StartIn(root);
     EXPECT_TRUE(host::DriveExists(2));
-    EXPECT_EQ(host::DriveRoot(2).error, 152);
+    EXPECT_EQ(host::DriveRoot(2).Error(), 152);
     EXPECT_EQ(msdos::CurrentDrive(), 2);
     EXPECT_EQ(Current(), ""); // 47h needs no disk
 }
@@ -118,13 +118,97 @@ TEST_F(DriveStartUp, ADirectoryThatAppearsLaterIsOpenedThenAndOneRemovedIsNotRea
     setenv("DOS_DRIVE_C", Path("later").c_str(), 1);
     StartIn(root);
     host::OpenDriveRoots();
-    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 152);
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").Error(), 152);
     MakeDirectory("later");
     MakeFile("later/X.TXT");
-    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 0);
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").Error(), 0);
     ASSERT_EQ(unlink(Path("later/X.TXT").c_str()), 0);
     ASSERT_EQ(rmdir(Path("later").c_str()), 0);
-    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").error, 152);
+    EXPECT_EQ(msdos::GetAttributes("C:\\X.TXT").Error(), 152);
+}
+
+// A start directory without a path: removed while the process stood in it, or deeper than the host's
+// longest path. Neither C: nor a relative drive directory can then be told, and no stand-in (the
+// host's root) is taken: no drive exists, and the entry's set-up ends the run with 254.
+class StartWithoutPath : public DriveStartUp {
+  protected:
+    void TearDown() override {
+        if (depth > 0) {
+            // Deeper than remove_all can name: removed from the bottom up, one step at a time.
+            GoDown();
+            for (; depth > 0; --depth) {
+                ASSERT_EQ(chdir(".."), 0);
+                ASSERT_EQ(rmdir(Step().c_str()), 0);
+            }
+        }
+        DriveStartUp::TearDown();
+    }
+
+    void StandIn(bool deep) {
+        if (!deep) {
+            MakeDirectory("gone");
+            ASSERT_EQ(chdir(Path("gone").c_str()), 0);
+            ASSERT_EQ(rmdir(Path("gone").c_str()), 0);
+            return;
+        }
+        if (depth > 0)
+            return GoDown();
+        // More than PATH_MAX bytes below the scratch directory.
+        MakeDirectory("deep");
+        ASSERT_EQ(chdir(Path("deep").c_str()), 0);
+        for (; depth * (Step().size() + 1) <= PATH_MAX; ++depth) {
+            ASSERT_EQ(mkdir(Step().c_str(), 0755), 0);
+            ASSERT_EQ(chdir(Step().c_str()), 0);
+        }
+    }
+
+    void GoDown() {
+        ASSERT_EQ(chdir(Path("deep").c_str()), 0);
+        for (int level = 0; level < depth; ++level)
+            ASSERT_EQ(chdir(Step().c_str()), 0);
+    }
+
+    static std::string Step() { return std::string(200, 'd'); }
+
+    int depth = 0;
+};
+
+struct PathlessStart {
+    const char* what;
+    bool deep;             // else removed
+    const char* driveC;    // DOS_DRIVE_C, or none
+    const char* hostError; // as standard error names it
+};
+
+const PathlessStart kPathlessStarts[] = {
+    {"removed, C: the start directory", false, nullptr, "No such file or directory"},
+    {"removed, C: relative to it", false, "etc", "No such file or directory"},
+    {"removed, C: absolute", false, "/etc", "No such file or directory"},
+    {"deeper than the longest path", true, nullptr, "File name too long"},
+    {"deeper than the longest path, C: relative to it", true, "etc", "File name too long"},
+};
+
+TEST_F(StartWithoutPath, NoDriveExistsAndTheEntryEndsWith254) {
+    for (const PathlessStart& start : kPathlessStarts) {
+        SCOPED_TRACE(start.what);
+        if (start.driveC != nullptr)
+            setenv("DOS_DRIVE_C", start.driveC, 1);
+        else
+            unsetenv("DOS_DRIVE_C");
+        StandIn(start.deep);
+        host::ResetDrives();
+        for (uint8_t drive = 0; drive < host::DriveCount; ++drive)
+            EXPECT_FALSE(host::DriveExists(drive)) << static_cast<int>(drive);
+        EXPECT_EQ(msdos::GetAttributes("C:\\ETC\\PASSWD").Error(), msdos::kInvalidDrive);
+        EXPECT_EQ(msdos::GetAttributes("\\ETC\\PASSWD").Error(), msdos::kInvalidDrive);
+        EXPECT_EXIT(
+            {
+                host::OpenDriveRoots();
+                exit(0);
+            },
+            testing::ExitedWithCode(254), std::string("the start directory: ") + start.hostError);
+        ASSERT_EQ(chdir(startDirectory.c_str()), 0);
+    }
 }
 
 // A drive's directory that is there but cannot be opened, for want of a descriptor, ends the run

@@ -72,16 +72,16 @@ struct Operation {
 
 uint16_t Closed(msdos::Result<uint16_t> opened, const char* data) {
     if (!opened.Ok())
-        return opened.error;
+        return opened.Error();
     if (data != nullptr)
-        (void)msdos::WriteHandle(opened.value, data, 3);
-    return msdos::CloseHandle(opened.value).error;
+        (void)msdos::WriteHandle(opened.Value(), data, 3);
+    return msdos::CloseHandle(opened.Value()).Error();
 }
 
 uint16_t Find(const std::string& pattern) {
     SearchRecord record{};
     msdos::SetTransferArea(&record);
-    uint16_t error = msdos::FindFirst(pattern.c_str(), Hidden | SystemFile | Directory).error;
+    uint16_t error = msdos::FindFirst(pattern.c_str(), Hidden | SystemFile | Directory).Error();
     msdos::SetTransferArea(nullptr);
     return error;
 }
@@ -100,34 +100,34 @@ const Operation kOperations[] = {
          return Closed(msdos::CreateFile(name.c_str(), 0), "new");
      }},
     {"Erase", "FILE.TXT",
-     [](const std::string& name, const std::string&) { return msdos::DeleteFile(name.c_str()).error; }},
+     [](const std::string& name, const std::string&) { return msdos::DeleteFile(name.c_str()).Error(); }},
     {"RenameIt", "FILE.TXT",
      [](const std::string& name, const std::string& where) {
-         return msdos::RenameFile(name.c_str(), (where + "RENAMED").c_str()).error;
+         return msdos::RenameFile(name.c_str(), (where + "RENAMED").c_str()).Error();
      }},
     {"RenameOntoIt", "NEW.TXT",
      [](const std::string& name, const std::string&) {
-         return msdos::RenameFile("OTHER.TXT", name.c_str()).error;
+         return msdos::RenameFile("OTHER.TXT", name.c_str()).Error();
      }},
     {"Make", "NEWDIR",
-     [](const std::string& name, const std::string&) { return msdos::MakeDirectory(name.c_str()).error; }},
+     [](const std::string& name, const std::string&) { return msdos::MakeDirectory(name.c_str()).Error(); }},
     {"Remove", "SUBDIR",
-     [](const std::string& name, const std::string&) { return msdos::RemoveDirectory(name.c_str()).error; }},
+     [](const std::string& name, const std::string&) { return msdos::RemoveDirectory(name.c_str()).Error(); }},
     // Entered, the directory takes a new one, which must land where the link leads.
     {"ChangeDirectory", "SUBDIR",
      [](const std::string& name, const std::string&) {
-         uint16_t error = msdos::ChangeDirectory(name.c_str()).error;
+         uint16_t error = msdos::ChangeDirectory(name.c_str()).Error();
          if (error == 0) {
-             error = msdos::MakeDirectory("MADEHERE").error;
+             error = msdos::MakeDirectory("MADEHERE").Error();
              (void)msdos::ChangeDirectory("C:\\");
          }
          return error;
      }},
     {"GetAttributes", "FILE.TXT",
-     [](const std::string& name, const std::string&) { return msdos::GetAttributes(name.c_str()).error; }},
+     [](const std::string& name, const std::string&) { return msdos::GetAttributes(name.c_str()).Error(); }},
     {"SetAttributes", "FILE.TXT",
      [](const std::string& name, const std::string&) {
-         return msdos::SetAttributes(name.c_str(), Hidden).error;
+         return msdos::SetAttributes(name.c_str(), Hidden).Error();
      }},
     {"SearchForIt", "FILE.TXT", [](const std::string& name, const std::string&) { return Find(name); }},
     {"SearchInIt", "SUBDIR",
@@ -264,29 +264,29 @@ TEST_F(LinksInADrive, ALinkInsideTheDriveStandsForItsTarget) {
     Link("INDIR", "{drive}/REALDIR");
     ASSERT_TRUE(testfiles::SetDosAttributes(drive + "/REALDIR/FILE.TXT", ReadOnly | Archive) ||
                 chmod((drive + "/REALDIR/FILE.TXT").c_str(), 0444) == 0);
-    EXPECT_EQ(msdos::GetAttributes("INFILE").value, ReadOnly | Archive);
-    EXPECT_EQ(msdos::OpenFile("INFILE", msdos::kReadWriteAccess).error, 5) << "the target is read-only";
-    EXPECT_EQ(msdos::GetAttributes("INDIR").value, Directory);
-    ASSERT_EQ(msdos::ChangeDirectory("INDIR\\SUBDIR").error, 0);
+    EXPECT_EQ(msdos::GetAttributes("INFILE").Value(), ReadOnly | Archive);
+    EXPECT_EQ(msdos::OpenFile("INFILE", msdos::kReadWriteAccess).Error(), 5) << "the target is read-only";
+    EXPECT_EQ(msdos::GetAttributes("INDIR").Value(), Directory);
+    ASSERT_EQ(msdos::ChangeDirectory("INDIR\\SUBDIR").Error(), 0);
     char current[64];
-    ASSERT_EQ(msdos::GetCurrentDirectory(0, current).error, 0);
+    ASSERT_EQ(msdos::GetCurrentDirectory(0, current).Error(), 0);
     EXPECT_EQ(std::string(current), "INDIR\\SUBDIR");
-    ASSERT_EQ(msdos::MakeDirectory("NEW").error, 0);
+    ASSERT_EQ(msdos::MakeDirectory("NEW").Error(), 0);
     EXPECT_TRUE(IsDirectory(drive + "/REALDIR/SUBDIR/NEW"));
-    EXPECT_EQ(msdos::RemoveDirectory("C:\\REALDIR\\SUBDIR").error, 16)
+    EXPECT_EQ(msdos::RemoveDirectory("C:\\REALDIR\\SUBDIR").Error(), 16)
         << "the current directory, by its real name";
 }
 
 // ".." goes back the way DOS came, through the link, not to the parent of the link's target.
 TEST_F(LinksInADrive, DotDotGoesBackTheWayDosCame) {
     Link("DEEP", "REALDIR/SUBDIR");
-    ASSERT_EQ(msdos::ChangeDirectory("DEEP").error, 0);
+    ASSERT_EQ(msdos::ChangeDirectory("DEEP").Error(), 0);
     ASSERT_EQ(Closed(msdos::CreateFile("..\\UP.TXT", 0), nullptr), 0);
     EXPECT_TRUE(Exists(drive + "/UP.TXT"));
     EXPECT_FALSE(Exists(drive + "/REALDIR/UP.TXT"));
-    ASSERT_EQ(msdos::ChangeDirectory("..").error, 0);
+    ASSERT_EQ(msdos::ChangeDirectory("..").Error(), 0);
     char current[64];
-    ASSERT_EQ(msdos::GetCurrentDirectory(0, current).error, 0);
+    ASSERT_EQ(msdos::GetCurrentDirectory(0, current).Error(), 0);
     EXPECT_EQ(std::string(current), "");
 }
 
@@ -294,11 +294,11 @@ TEST_F(LinksInADrive, DotDotGoesBackTheWayDosCame) {
 // attributes could be set.
 TEST_F(LinksInADrive, ALinkToTheRootIsTheRoot) {
     Link("REALDIR/TOP", "..");
-    EXPECT_EQ(msdos::GetAttributes("REALDIR\\TOP").value, Directory);
-    EXPECT_EQ(msdos::SetAttributes("REALDIR\\TOP", Hidden).error, 5);
+    EXPECT_EQ(msdos::GetAttributes("REALDIR\\TOP").Value(), Directory);
+    EXPECT_EQ(msdos::SetAttributes("REALDIR\\TOP", Hidden).Error(), 5);
     ASSERT_EQ(Closed(msdos::CreateFile("REALDIR\\TOP\\X.TXT", 0), nullptr), 0);
     EXPECT_TRUE(Exists(drive + "/X.TXT"));
-    EXPECT_EQ(msdos::OpenFile("REALDIR\\TOP\\REALDIR\\TOP\\REAL.TXT", msdos::kReadAccess).error, 0);
+    EXPECT_EQ(msdos::OpenFile("REALDIR\\TOP\\REALDIR\\TOP\\REAL.TXT", msdos::kReadAccess).Error(), 0);
 }
 
 // Forty links on the way to a name are followed; one more is taken for a loop and blocked.
@@ -307,8 +307,8 @@ TEST_F(LinksInADrive, FortyLinksAreFollowedAndOneMoreIsBlocked) {
     for (int i = 39; i >= 0; --i)
         Link("L" + std::to_string(i), ("L" + std::to_string(i + 1)).c_str());
     EXPECT_EQ(Closed(msdos::OpenFile("L1", msdos::kReadAccess), nullptr), 0) << "40 links";
-    EXPECT_EQ(msdos::OpenFile("L0", msdos::kReadAccess).error, 5) << "41 links";
-    EXPECT_EQ(msdos::DeleteFile("L0").error, 0);
+    EXPECT_EQ(msdos::OpenFile("L0", msdos::kReadAccess).Error(), 5) << "41 links";
+    EXPECT_EQ(msdos::DeleteFile("L0").Error(), 0);
     EXPECT_TRUE(Exists(drive + "/L1"));
 }
 
@@ -316,7 +316,7 @@ TEST_F(LinksInADrive, FortyLinksAreFollowedAndOneMoreIsBlocked) {
 TEST_F(LinksInADrive, AHardLinkIsAnOrdinaryEntry) {
     ASSERT_EQ(link((outside + "/BESTAND.DAT").c_str(), (drive + "/HARD.DAT").c_str()), 0);
     EXPECT_EQ(Closed(msdos::OpenFile("HARD.DAT", msdos::kReadAccess), nullptr), 0);
-    EXPECT_EQ(msdos::DeleteFile("HARD.DAT").error, 0);
+    EXPECT_EQ(msdos::DeleteFile("HARD.DAT").Error(), 0);
     EXPECT_EQ(ReadFile(outside + "/BESTAND.DAT"), "outside") << "erasing one name leaves the file";
 }
 

@@ -39,25 +39,25 @@ class NameLookup : public ScratchDrive {
     // Every way of looking up each name gives the entry the whole listing gives it, or none.
     void ExpectEveryWayAsTheListing(const std::vector<host::DosName>& names) {
         msdos::Result<host::NameListing> listing = host::ReadDirectoryNames(directory);
-        ASSERT_EQ(listing.error, 0);
+        ASSERT_EQ(listing.Error(), 0);
         for (const host::DosName& name : names) {
-            size_t index = listing.value.Find(name);
-            std::string expected = index < listing.value.Count() ? listing.value.HostName(index) : "";
+            size_t index = listing.Value().Find(name);
+            std::string expected = index < listing.Value().Count() ? listing.Value().HostName(index) : "";
             for (host::LookupBy by :
                  {host::LookupBy::Spellings, host::LookupBy::Reading, host::LookupBy::Cheapest}) {
                 msdos::Result<std::string> found = host::FindHostEntry(directory, name, by);
-                EXPECT_EQ(found.error, 0) << TextOf(name);
-                EXPECT_EQ(found.value, expected) << TextOf(name) << " looked up by " << static_cast<int>(by);
+                EXPECT_EQ(found.Error(), 0) << TextOf(name);
+                EXPECT_EQ(found.Value(), expected) << TextOf(name) << " looked up by " << static_cast<int>(by);
             }
         }
-        for (size_t index = 0; index < listing.value.Count(); ++index) {
+        for (size_t index = 0; index < listing.Value().Count(); ++index) {
             msdos::Result<host::DosName> shown =
-                host::DosNameOfHostEntry(directory, listing.value.HostName(index));
-            EXPECT_EQ(shown.error, 0) << listing.value.HostName(index);
-            EXPECT_EQ(TextOf(shown.value), TextOf(listing.value.Name(index)))
-                << listing.value.HostName(index);
+                host::DosNameOfHostEntry(directory, listing.Value().HostName(index));
+            EXPECT_EQ(shown.Error(), 0) << listing.Value().HostName(index);
+            EXPECT_EQ(TextOf(shown.Value()), TextOf(listing.Value().Name(index)))
+                << listing.Value().HostName(index);
         }
-        EXPECT_EQ(host::DosNameOfHostEntry(directory, "not there").error, msdos::kPathNotFound);
+        EXPECT_EQ(host::DosNameOfHostEntry(directory, "not there").Error(), msdos::kPathNotFound);
     }
 
     int directory = -1;
@@ -96,20 +96,20 @@ TEST_F(NameLookup, EntriesOfEveryKind) {
     ASSERT_EQ(symlink("nowhere", Path("dangling").c_str()), 0);
     ASSERT_EQ(symlink("file.txt", Path("Link.txt").c_str()), 0);
     ExpectEveryWayAsTheListing({NameOf("SUB"), NameOf("DANGLING"), NameOf("LINK.TXT"), NameOf("FILE.TXT")});
-    EXPECT_EQ(host::FindHostEntry(directory, NameOf("DANGLING")).value, "dangling");
+    EXPECT_EQ(host::FindHostEntry(directory, NameOf("DANGLING")).Value(), "dangling");
 }
 
 // Nothing is kept from one lookup to the next: an entry made or removed from outside shows at once.
 TEST_F(NameLookup, SeesWhatChangedSinceTheLastLookup) {
     for (host::LookupBy by : {host::LookupBy::Spellings, host::LookupBy::Reading}) {
-        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).value, "");
+        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).Value(), "");
         MakeFile("test.dat");
-        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).value, "test.dat");
+        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).Value(), "test.dat");
         MakeFile("Test.dat");
-        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).value, "Test.dat");
+        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).Value(), "Test.dat");
         ASSERT_EQ(unlink(Path("Test.dat").c_str()), 0);
         ASSERT_EQ(unlink(Path("test.dat").c_str()), 0);
-        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).value, "");
+        EXPECT_EQ(host::FindHostEntry(directory, NameOf("TEST.DAT"), by).Value(), "");
     }
 }
 

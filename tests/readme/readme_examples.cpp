@@ -1,4 +1,4 @@
-// The README's examples, made by real runs. Between the README's markers
+// The examples of the README and of doc/, made by real runs. Between a page's markers
 //
 //   <!-- run SCENARIO [rows A-B | rows A-end] [screen] [trace] [stop] -->
 //   ...
@@ -6,8 +6,8 @@
 //
 // stands what the scenario's run shows: its screen, its trace (with rows: the screen rows A to B
 // and the trace lines that made them), or its stop with the source line addr2line names for it.
-//   readme_examples --update README.md   writes what fresh runs show between the markers;
-//   readme_examples --check README.md    compares, apart from host paths and figures (the drive's
+//   readme_examples --update PAGE.md...  writes what fresh runs show between the markers;
+//   readme_examples --check PAGE.md...   compares, apart from host paths and figures (the drive's
 //                                        figures, times, character counts, descriptors, stop
 //                                        locations, the directory's order), and fails on any
 //                                        other difference, with the lines that differ.
@@ -360,26 +360,20 @@ std::vector<Block> BlocksOf(const std::string& readme, std::string& problem) {
     return blocks;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::string mode = argc == 3 ? argv[1] : "";
-    if (mode != "--check" && mode != "--update") {
-        std::cerr << "usage: readme_examples --check|--update README.md\n";
-        return 2;
-    }
-    const std::string path = argv[2];
+// One page: its examples made anew (--update) or compared (--check). Returns the number of examples
+// that differ, or -1 when the page or a run cannot be had.
+int CheckPage(const std::string& path, bool update) {
     const std::optional<std::string> read = testfiles::ReadFile(path);
     if (!read) {
         std::cerr << path << ": cannot be read\n";
-        return 2;
+        return -1;
     }
     const std::string& readme = *read;
     std::string problem;
     const std::vector<Block> blocks = BlocksOf(readme, problem);
     if (!problem.empty()) {
         std::cerr << path << ": " << problem << "\n";
-        return 2;
+        return -1;
     }
     std::string updated;
     size_t copied = 0;
@@ -387,13 +381,13 @@ int main(int argc, char** argv) {
     for (const Block& block : blocks) {
         const Run& run = Scenario(block.scenario);
         if (!run.failure.empty()) {
-            std::cerr << block.header << ": the run failed: " << run.failure << "\n";
-            return 2;
+            std::cerr << path << ": " << block.header << ": the run failed: " << run.failure << "\n";
+            return -1;
         }
         const std::string shown = readme.substr(block.begin, block.end - block.begin);
         updated += readme.substr(copied, block.begin - copied) + Render(block, run);
         copied = block.end;
-        if (mode == "--update")
+        if (update)
             continue;
         const std::vector<std::string> want = Lines(Render(block, InOrderOf(run, shown)));
         const std::vector<std::string> have = Lines(shown);
@@ -402,25 +396,42 @@ int main(int argc, char** argv) {
             const std::string b = i < want.size() ? want[i] : "(nothing)";
             if (Normal(a) == Normal(b))
                 continue;
-            std::cerr << block.header << ", line " << i + 1 << ":\n  README:   " << a << "\n  a run:    " << b
-                      << "\n";
+            std::cerr << path << ": " << block.header << ", line " << i + 1 << ":\n  page:   " << a
+                      << "\n  a run:  " << b << "\n";
             ++differences;
             break;
         }
     }
     updated += readme.substr(copied);
-    if (mode == "--update") {
+    if (update) {
         if (updated != readme)
             WriteTo(path, updated);
         std::cout << path << ": " << blocks.size() << " examples made by fresh runs\n";
-        return 0;
+    } else if (differences == 0) {
+        std::cout << path << ": " << blocks.size() << " examples as the programs show them\n";
+    }
+    return differences;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc >= 3 ? argv[1] : "";
+    if (mode != "--check" && mode != "--update") {
+        std::cerr << "usage: readme_examples --check|--update PAGE.md...\n";
+        return 2;
+    }
+    int differences = 0;
+    for (int i = 2; i < argc; ++i) {
+        const int page = CheckPage(argv[i], mode == "--update");
+        if (page < 0)
+            return 2;
+        differences += page;
     }
     if (differences > 0) {
-        std::cerr << differences << " of " << blocks.size()
-                  << " README examples differ from what the programs do now; tools/readme-examples "
-                     "writes fresh ones\n";
+        std::cerr << differences
+                  << " examples differ from what the programs do now; tools/readme-examples writes fresh ones\n";
         return 1;
     }
-    std::cout << path << ": " << blocks.size() << " examples as the programs show them\n";
     return 0;
 }

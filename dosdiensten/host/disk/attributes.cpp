@@ -3,15 +3,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <string>
-#include <vector>
 
 #include "dosdiensten/host/disk/dos_error.h"
 
@@ -36,13 +34,19 @@ bool useProcPaths = false;
 bool noXattrAt = false;   // the kernel said ENOSYS
 bool noFchmodat2 = false; // the same
 
-// The entry through the directory's /proc/self/fd link; an empty name is the directory itself.
-std::string ProcPath(int directoryFd, const char* name) {
-    std::string path = "/proc/self/fd/" + std::to_string(directoryFd);
-    if (name[0] != 0)
-        path.append("/").append(name);
-    return path;
-}
+// The entry through the directory's /proc/self/fd link; an empty name is the directory itself. A
+// name is one component, so the path has a bound of its own and needs no memory of the heap.
+struct ProcPath {
+    ProcPath(int directoryFd, const char* name) {
+        const int length = snprintf(
+            text, sizeof text, name[0] != 0 ? "/proc/self/fd/%d/%s" : "/proc/self/fd/%d", directoryFd, name);
+        fits = length >= 0 && static_cast<size_t>(length) < sizeof text;
+        if (!fits)
+            errno = ENAMETOOLONG;
+    }
+    char text[32 + NAME_MAX];
+    bool fits;
+};
 
 // The calls relative to the directory name an entry in it; the directory itself (an O_PATH
 // descriptor, which they refuse) goes through /proc.
@@ -62,9 +66,11 @@ ssize_t GetAttributeAt(int directoryFd, const char* name, void* value, size_t si
         noXattrAt = noXattrAt || errno == ENOSYS;
     }
     // The l* calls leave a link at the name unfollowed; the /proc link to the directory is followed.
-    std::string path = ProcPath(directoryFd, name);
-    return name[0] != 0 ? lgetxattr(path.c_str(), kAttributeName, value, size)
-                        : getxattr(path.c_str(), kAttributeName, value, size);
+    const ProcPath path(directoryFd, name);
+    if (!path.fits)
+        return -1;
+    return name[0] != 0 ? lgetxattr(path.text, kAttributeName, value, size)
+                        : getxattr(path.text, kAttributeName, value, size);
 }
 
 int SetAttributeAt(int directoryFd, const char* name, const void* value, size_t size) {
@@ -76,14 +82,18 @@ int SetAttributeAt(int directoryFd, const char* name, const void* value, size_t 
             return static_cast<int>(done);
         noXattrAt = noXattrAt || errno == ENOSYS;
     }
-    std::string path = ProcPath(directoryFd, name);
-    return name[0] != 0 ? lsetxattr(path.c_str(), kAttributeName, value, size, 0)
-                        : setxattr(path.c_str(), kAttributeName, value, size, 0);
+    const ProcPath path(directoryFd, name);
+    if (!path.fits)
+        return -1;
+    return name[0] != 0 ? lsetxattr(path.text, kAttributeName, value, size, 0)
+                        : setxattr(path.text, kAttributeName, value, size, 0);
 }
 
 int ChangeModeAt(int directoryFd, const char* name, mode_t mode) {
-    if (name[0] == 0)
-        return chmod(ProcPath(directoryFd, name).c_str(), mode);
+    if (name[0] == 0) {
+        const ProcPath path(directoryFd, name);
+        return path.fits ? chmod(path.text, mode) : -1;
+    }
     if (!useProcPaths && !noFchmodat2) {
         long done = syscall(kFchmodat2, directoryFd, name, mode, AT_SYMLINK_NOFOLLOW);
         if (done == 0 || (errno != ENOSYS && errno != EPERM))
@@ -97,43 +107,34 @@ int StatusAt(int directoryFd, const char* name, struct stat& status) {
     return fstatat(directoryFd, name, &status, name[0] != 0 ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH);
 }
 
-// A value read whole, however long: what getxattr gives, the text first.
+// A value as getxattr gives it: the text first. The forms the layer knows (the text, and an older
+// file server's binary record after it) are far shorter than the buffer; a longer value is none of
+// them.
 struct AttributeValue {
-    uint8_t inPlace[256];
-    std::vector<uint8_t> large;
-    const uint8_t* bytes = inPlace;
+    uint8_t bytes[256];
     ssize_t length = -1;
     int error = 0;
 };
 
 template <class Get> void ReadValue(AttributeValue& value, Get get) {
-    value.length = get(value.inPlace, sizeof value.inPlace);
+    value.length = get(value.bytes, sizeof value.bytes);
     value.error = value.length < 0 ? errno : 0;
-    if (value.error == ERANGE) {
-        // A longer binary record, beginning with the text.
-        ssize_t size = get(nullptr, 0);
-        if (size > 0) {
-            value.large.resize(static_cast<size_t>(size));
-            value.length = get(value.large.data(), value.large.size());
-            value.bytes = value.large.data();
-        } else {
-            value.length = size; // 0: emptied in between
-        }
-        value.error = value.length < 0 ? errno : 0;
-    }
 }
 
-// The attributes from a value read, or the fallbacks where there is none.
+// The attributes from a value read, or the fallbacks where none is stored.
 msdos::Result<uint8_t> Interpret(const AttributeValue& value, uint32_t mode, const char* shownName) {
-    // ENODATA: the file has none; ENOTSUP: its file system keeps none. Both leave the fallbacks.
-    if (value.error != 0 && value.error != ENODATA && value.error != ENOTSUP)
-        return {0, DosErrorFromHost(value.error, msdos::kGetAttributes, Missing::File)};
+    // As none stored: ENODATA, the file has none; ENOTSUP, its file system keeps none; EACCES, one
+    // may not read the file's attributes (a file of another's that one may not read); ERANGE, a
+    // value longer than any form the layer knows. The file is then listed as the host lists it.
+    const int error = value.error;
+    if (error != 0 && error != ENODATA && error != ENOTSUP && error != EACCES && error != ERANGE)
+        return msdos::Failure{DosErrorFromHost(error, Missing::File)};
     bool directory = S_ISDIR(mode);
     uint8_t attributes;
     if (value.length > 0 &&
         ParseDosAttributeText(value.bytes, static_cast<size_t>(value.length), attributes)) {
         attributes = static_cast<uint8_t>(attributes & ~Directory);
-        return {directory ? static_cast<uint8_t>(attributes | Directory) : attributes, msdos::kNoError};
+        return directory ? static_cast<uint8_t>(attributes | Directory) : attributes;
     }
     attributes = 0;
     if (directory)
@@ -144,7 +145,7 @@ msdos::Result<uint8_t> Interpret(const AttributeValue& value, uint32_t mode, con
         attributes |= Hidden;
     if (S_ISREG(mode))
         attributes |= Archive;
-    return {attributes, msdos::kNoError};
+    return attributes;
 }
 
 } // namespace
@@ -156,9 +157,11 @@ void UseProcPathsForAttributes(bool use) {
 bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attributes) {
     if (length < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
         return false;
-    uint32_t bits = 0;
+    // The whole number, however many digits: leading zeros change nothing, and a number beyond the
+    // 32 bits of the attribute word other layers keep is none stored.
+    uint64_t bits = 0;
     size_t digits = 0;
-    for (size_t i = 2; i < length && digits < 8; ++i, ++digits) {
+    for (size_t i = 2; i < length; ++i, ++digits) {
         uint8_t c = value[i];
         uint32_t digit;
         if (c >= '0' && c <= '9')
@@ -170,6 +173,8 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
         else
             break;
         bits = bits << 4 | digit;
+        if (bits > 0xFFFFFFFF)
+            return false;
     }
     if (digits == 0)
         return false;
@@ -180,7 +185,7 @@ bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attribu
 msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name) {
     struct stat status;
     if (StatusAt(directoryFd, name, status) != 0)
-        return {0, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::File)};
+        return msdos::Failure{DosErrorFromHost(errno, Missing::File)};
     return ReadDosAttributes(directoryFd, name, status.st_mode);
 }
 
@@ -203,7 +208,7 @@ msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mo
 msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attributes) {
     struct stat status;
     if (StatusAt(directoryFd, name, status) != 0)
-        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(errno, Missing::File)};
     if (S_ISLNK(status.st_mode))
         return {msdos::kAccessDenied}; // never through a link
     bool directory = S_ISDIR(status.st_mode);
@@ -224,10 +229,10 @@ msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attr
         const int error = errno;
         if (current != mode)
             ChangeModeAt(directoryFd, name, mode);
-        return {DosErrorFromHost(error, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(error, Missing::File)};
     }
     if (wanted != current && ChangeModeAt(directoryFd, name, wanted) != 0)
-        return {DosErrorFromHost(errno, msdos::kSetAttributes, Missing::File)};
+        return {DosErrorFromHost(errno, Missing::File)};
     return {msdos::kNoError};
 }
 

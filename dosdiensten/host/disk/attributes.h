@@ -12,10 +12,12 @@
 
 namespace host {
 
-// Where none is stored, or the file system keeps none, the fallbacks from the entry's type and mode
-// (its st_mode) and from shownName, the name DOS sees it by (a link's own; nullptr: name), which
-// gives Hidden when it begins with a dot. An attribute that is there but cannot be read is an error,
-// as 4300h would give it. An empty name is the open directory itself.
+// Where none is stored, the fallbacks from the entry's type and mode (its st_mode) and from
+// shownName, the name DOS sees it by (a link's own; nullptr: name), which gives Hidden when it begins
+// with a dot. As none stored count: a file system that keeps none, an attribute one may not read (a
+// file of another's that one may not read), and a value that is no form the layer knows (longer than
+// any, not "0x" and digits, a number beyond 32 bits). Other host errors fail, as 4300h gives them. An
+// empty name is the open directory itself.
 msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name, uint32_t mode,
                                          const char* shownName = nullptr);
 // The same, the entry's st_mode read first.
@@ -29,7 +31,8 @@ msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mo
 msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attributes);
 
 // The attribute bits of a user.DOSATTRIB value: "0x" and hexadecimal digits, with or without a
-// terminating zero or followed by more bytes; false when the value has no such text.
+// terminating zero or followed by more bytes; false when the value has no such text, or its number
+// does not fit in 32 bits.
 bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attributes);
 
 // For tests: whether the calls above take the way of kernels without getxattrat (the /proc paths),

@@ -8,15 +8,7 @@
 
 namespace host {
 
-namespace {
-
-uint16_t Critical(uint16_t criticalError, uint16_t function) {
-    return msdos::HasErrorNumbers(msdos::FunctionAh(function)) ? criticalError : msdos::kCriticalFailure;
-}
-
-} // namespace
-
-uint16_t DosErrorFromHost(int hostErrno, uint16_t function, Missing missing) {
+uint16_t DosErrorFromHost(int hostErrno, Missing missing) {
     using namespace msdos;
     trace::NoteHostError(hostErrno);
     switch (hostErrno) {
@@ -24,9 +16,10 @@ uint16_t DosErrorFromHost(int hostErrno, uint16_t function, Missing missing) {
         return kNoError;
     case ENOENT:
         return missing == Missing::File ? kFileNotFound : kPathNotFound;
+    case ELOOP:
+        return missing == Missing::File ? kAccessDenied : kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
         return kPathNotFound;
     case EMFILE:
     case ENFILE:
@@ -52,16 +45,25 @@ uint16_t DosErrorFromHost(int hostErrno, uint16_t function, Missing missing) {
     case EXDEV:
         return kNotSameDevice;
     case EROFS:
-        return Critical(kWriteProtected, function);
+        return kWriteProtected;
     case ENOMEDIUM:
     case ENXIO:
     case ENODEV:
-        return Critical(kDriveNotReady, function);
+        return kDriveNotReady;
     case EIO:
-        return Critical(kHardwareFailure, function);
+        return kHardwareFailure;
     default:
         return kGeneralFailure; // of no critical kind
     }
+}
+
+bool IsNoEntryToFollow(int hostErrno) {
+    return hostErrno == ENOENT || hostErrno == ENOTDIR || hostErrno == ELOOP;
+}
+
+bool IsMissingDirectory(int hostErrno) {
+    return hostErrno == ENOENT || hostErrno == ENOTDIR || hostErrno == EACCES || hostErrno == ELOOP ||
+           hostErrno == ENAMETOOLONG;
 }
 
 } // namespace host

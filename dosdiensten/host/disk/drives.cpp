@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/host_fd.h"
@@ -27,10 +28,12 @@ struct Drive {
     int rootError = 0; // why, then
     std::string currentDos;
     std::string currentHost;
+    OpenDirectory current; // fd not Valid() for the root
 };
 
 struct DriveTable {
     bool ready = false;
+    int startError = 0; // the start directory has no path: no drive exists, OpenDriveRoots ends the run
     uint8_t current = 2;
     Drive drives[DriveCount];
 };
@@ -40,10 +43,16 @@ DriveTable& Table() {
     return table;
 }
 
-// The failures of opening a drive's directory that make it a drive that is not ready: the directory
-// is not there, or not there for this process. Any other is the host's (no descriptor, no memory).
-bool IsMissing(int error) {
-    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
+// The directory the program started in, by its path; 0 or the host's error when it has none that
+// can be named: removed, beyond the host's longest path, or outside the process's root.
+int StartDirectory(std::string& start) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+        return errno == ERANGE ? ENAMETOOLONG : errno;
+    if (cwd[0] != '/')
+        return ENOENT;
+    start = cwd;
+    return 0;
 }
 
 // The variable's directory as an absolute path, without resolving links: OpenRoot does that.
@@ -73,12 +82,13 @@ void Map(Drive& drive, const char* directory, const std::string& start) {
     OpenRoot(drive);
 }
 
-// The DOS form of the start directory below a drive's root, if every step has one within 63 characters.
-bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm) {
+// The DOS form of the start directory below a drive's root, if every step has one within 63
+// characters; the directory itself opened.
+bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm, HostFd& opened) {
     dosForm.clear();
     if (!drive.rootFd.Valid())
         return below.empty();
-    HostFd directory(drive.rootFd);
+    HostFd directory = drive.rootFd.Duplicate();
     size_t at = 0;
     while (at < below.size()) {
         size_t slash = below.find('/', at);
@@ -89,7 +99,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         if (!name.Ok())
             return false;
         char text[13];
-        DosNameText(name.value, text);
+        DosNameText(name.Value(), text);
         if (!dosForm.empty())
             dosForm += '\\';
         dosForm += text;
@@ -99,14 +109,19 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
             return false;
         at = slash + 1;
     }
+    opened = std::move(directory);
     return dosForm.size() <= 63;
 }
 
 void SetUp(DriveTable& table) {
     table = DriveTable{};
     table.ready = true;
-    char cwd[PATH_MAX];
-    std::string start = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+    // Without it neither C: nor a relative drive directory, nor the current drive, can be told;
+    // no stand-in directory is taken for it.
+    std::string start;
+    table.startError = StartDirectory(start);
+    if (table.startError != 0)
+        return;
     bool any = false;
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         std::string variable = "DOS_DRIVE_";
@@ -136,9 +151,12 @@ void SetUp(DriveTable& table) {
         size_t skip = drive.root == "/" ? 1 : drive.root.size() + 1;
         std::string below = start.size() > drive.root.size() ? start.substr(skip) : "";
         std::string dosForm;
-        if (DosFormBelow(drive, below, dosForm)) {
+        HostFd opened;
+        if (DosFormBelow(drive, below, dosForm, opened)) {
             drive.currentDos = dosForm;
             drive.currentHost = below;
+            if (!below.empty())
+                drive.current = OpenDirectory{std::move(opened), below};
         }
         return;
     }
@@ -164,9 +182,11 @@ const std::string kEmpty;
 
 void OpenDriveRoots() {
     DriveTable& table = Ready();
+    if (table.startError != 0)
+        EndOnSetUpFailure("the start directory", table.startError);
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         const Drive& drive = table.drives[letter];
-        if (!drive.exists || drive.rootFd.Valid() || IsMissing(drive.rootError))
+        if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
         what += static_cast<char>('A' + letter);
@@ -183,8 +203,10 @@ void MapDrive(uint8_t drive, const char* hostDirectory) {
     DriveTable& table = Ready();
     if (drive >= DriveCount)
         return;
-    char cwd[PATH_MAX];
-    Map(table.drives[drive], hostDirectory, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/");
+    std::string start;
+    if (hostDirectory != nullptr && hostDirectory[0] != '/' && StartDirectory(start) != 0)
+        hostDirectory = nullptr; // relative to a directory without a path: no drive
+    Map(table.drives[drive], hostDirectory, start);
 }
 
 bool DriveExists(uint8_t drive) {
@@ -193,7 +215,7 @@ bool DriveExists(uint8_t drive) {
 
 msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
-        return {-1, msdos::kInvalidDrive};
+        return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
     struct stat status;
     // A directory removed since (no link to it left) is no longer the drive's: its path is opened
@@ -203,17 +225,17 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!entry.rootFd.Valid())
         OpenRoot(entry);
     if (!entry.rootFd.Valid())
-        return {-1, IsMissing(entry.rootError)
+        return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
-                        : DosErrorFromHost(entry.rootError, msdos::kChangeDirectory, Missing::Path)};
-    return {entry.rootFd.Get(), msdos::kNoError};
+                        : DosErrorFromHost(entry.rootError, Missing::Path)};
+    return entry.rootFd.Get();
 }
 
 msdos::Result<const char*> DriveRoot(uint8_t drive) {
     msdos::Result<int> directory = DriveRootDirectory(drive);
     if (!directory.Ok())
-        return {nullptr, directory.error};
-    return {Ready().drives[drive].root.c_str(), msdos::kNoError};
+        return directory.PassOn();
+    return Ready().drives[drive].root.c_str();
 }
 
 uint8_t CurrentDriveNumber() {
@@ -233,12 +255,28 @@ const char* CurrentDirectoryHost(uint8_t drive) {
     return DriveExists(drive) ? Ready().drives[drive].currentHost.c_str() : kEmpty.c_str();
 }
 
-void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot) {
+void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot,
+                         OpenDirectory directory) {
     if (!DriveExists(drive))
         return;
     Drive& entry = Ready().drives[drive];
     entry.currentDos = dosForm;
     entry.currentHost = hostBelowRoot;
+    entry.current = hostBelowRoot[0] == 0 ? OpenDirectory{} : std::move(directory);
+}
+
+msdos::Result<const OpenDirectory*> CurrentDirectoryOpen(uint8_t drive) {
+    if (!DriveExists(drive))
+        return msdos::Failure{msdos::kInvalidDrive};
+    const Drive& entry = Ready().drives[drive];
+    if (!entry.current.fd.Valid())
+        return static_cast<const OpenDirectory*>(nullptr);
+    struct stat status;
+    if (fstat(entry.current.fd.Get(), &status) != 0)
+        return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
+    if (status.st_nlink == 0) // removed: nothing can be found or made in it
+        return msdos::Failure{msdos::kPathNotFound};
+    return &entry.current;
 }
 
 } // namespace host

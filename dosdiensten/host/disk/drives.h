@@ -11,23 +11,35 @@
 
 #include <stdint.h>
 
+#include <string>
+
+#include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/msdos.h"
 
 namespace host {
+
+// A directory of a drive, open (O_PATH), and where it lies: the host names below the drive's root
+// ("" for the root), with no link among them.
+struct OpenDirectory {
+    HostFd fd;
+    std::string below;
+};
 
 constexpr uint8_t DriveCount = 26;
 
 // Sets the table up and opens every mapped drive's directory. A directory that is missing (or that
 // cannot be reached, or is no directory) stays a drive that is not ready; any other failure (no
 // descriptor left, ...) ends the process as a host set-up failure, exit 254, before anything is
-// touched.
+// touched. So does a start directory without a path (removed, or deeper than the host's longest
+// path): then no drive exists, for a table set up without this call too.
 void OpenDriveRoots();
 
 // Forgets every mapping, current drive and current directory and sets them up again from the
 // environment and the working directory (for tests that change either).
 void ResetDrives();
 // Maps a drive to a host directory (nullptr: the drive no longer exists); its current directory is
-// then its root. The current drive stays as it is. For tests.
+// then its root; a relative directory is taken from the working directory, and maps nothing when that
+// has no path. The current drive stays as it is. For tests.
 void MapDrive(uint8_t drive, const char* hostDirectory);
 
 bool DriveExists(uint8_t drive);
@@ -48,6 +60,16 @@ void SetCurrentDriveNumber(uint8_t drive); // only a drive that exists becomes c
 // not exist.
 const char* CurrentDirectoryDos(uint8_t drive);
 const char* CurrentDirectoryHost(uint8_t drive);
-void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot);
+// The current directory becomes the one given, kept open by the table: a relative name on the
+// drive is walked from it, not again from the root. The root is kept as no descriptor of its own
+// (directory.fd not Valid()), and then stands for the drive's root as DriveRootDirectory opens it.
+void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot,
+                         OpenDirectory directory);
+// The current directory, open, as it was entered: a directory moved on the host since stays the
+// current one (47h still names it as DOS entered it, and ".." goes back by those names); one removed
+// on the host gives kPathNotFound to every relative name ("..", too) until a change of directory by
+// a path from the root. Null
+// for the root, which DriveRootDirectory gives.
+msdos::Result<const OpenDirectory*> CurrentDirectoryOpen(uint8_t drive);
 
 } // namespace host

@@ -36,11 +36,11 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::Free) {
             table[number] = {HandleKind::HostFile, access, descriptor};
-            return {number, msdos::kNoError};
+            return number;
         }
     }
     close(descriptor);
-    return {0, msdos::kTooManyOpenFiles};
+    return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
 const Handle* FindHandle(uint16_t number) {
@@ -70,7 +70,7 @@ Status CloseHandle(uint16_t number) {
         handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
     handle = {host::HandleKind::Free, 0, -1};
     if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR)
-        return {host::DosErrorFromHost(errno, kCloseHandle, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 

@@ -1,4 +1,4 @@
-// The layer's own descriptors: closed once, duplicated on copy, never 0, 1 or 2.
+// The layer's own descriptors: closed once, duplicated only when asked, never 0, 1 or 2.
 #include "dosdiensten/host/disk/host_fd.h"
 
 #include <errno.h>
@@ -17,14 +17,6 @@ HostFd& HostFd::operator=(HostFd&& other) noexcept {
     return *this;
 }
 
-HostFd::HostFd(const HostFd& other) : fd_(other.fd_ < 0 ? -1 : Duplicate(other.fd_).Release()) {}
-
-HostFd& HostFd::operator=(const HostFd& other) {
-    if (this != &other)
-        *this = HostFd(other);
-    return *this;
-}
-
 HostFd::~HostFd() {
     if (fd_ >= 0) {
         const int saved = errno; // a failure being reported stays the one reported
@@ -37,6 +29,12 @@ int HostFd::Release() {
     int fd = fd_;
     fd_ = -1;
     return fd;
+}
+
+HostFd HostFd::Duplicate() const {
+    if (fd_ < 0)
+        return HostFd();
+    return host::Duplicate(fd_);
 }
 
 HostFd Duplicate(int fd) {

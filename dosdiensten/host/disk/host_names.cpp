@@ -173,7 +173,7 @@ class NextTailNumbers {
 template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) {
     int reading = AboveStandardHandles(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (reading < 0)
-        return {DosErrorFromHost(errno, msdos::kFindFirst, Missing::Path)};
+        return {DosErrorFromHost(errno, Missing::Path)};
     alignas(dirent64) char buffer[32768];
     int error = 0;
     for (;;) {
@@ -193,7 +193,7 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
     }
     close(reading);
     if (error != 0)
-        return {DosErrorFromHost(error, msdos::kFindFirst, Missing::Path)};
+        return {DosErrorFromHost(error, Missing::Path)};
     return {msdos::kNoError};
 }
 
@@ -244,8 +244,8 @@ msdos::Result<std::string> SmallestStandingFor(int directoryFd, const DosName& n
         found = true;
     });
     if (!read.Ok())
-        return {{}, read.error};
-    return {std::move(smallest), msdos::kNoError};
+        return read.PassOn();
+    return smallest;
 }
 
 } // namespace
@@ -347,9 +347,9 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd) {
     msdos::Status read = ForEachHostName(
         directoryFd, [&](const char* hostName, size_t length) { listing.Add(hostName, length); });
     if (!read.Ok())
-        return {{}, read.error};
+        return read.PassOn();
     AssignDosNames(listing);
-    return {std::move(listing), msdos::kNoError};
+    return listing;
 }
 
 msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, LookupBy by) {
@@ -360,36 +360,36 @@ msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, L
         std::string hostName;
         Tried tried = TrySpellings(directoryFd, name, hostName);
         if (tried == Tried::Found)
-            return {std::move(hostName), msdos::kNoError};
+            return hostName;
         if (tried == Tried::None && !alias)
-            return {{}, msdos::kNoError};
+            return std::string();
     } else if (!alias) {
         return SmallestStandingFor(directoryFd, name);
     }
     // A host name standing for itself goes before any alias, so an alias needs every entry's name.
     msdos::Result<NameListing> listing = ReadDirectoryNames(directoryFd);
     if (!listing.Ok())
-        return {{}, listing.error};
-    size_t index = listing.value.Find(name);
-    if (index == listing.value.Count())
-        return {{}, msdos::kNoError};
-    return {listing.value.HostName(index), msdos::kNoError};
+        return listing.PassOn();
+    size_t index = listing.Value().Find(name);
+    if (index == listing.Value().Count())
+        return std::string();
+    return std::string(listing.Value().HostName(index));
 }
 
 msdos::Result<DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName) {
     DosName own;
     if (StandsForItself(hostName.data(), hostName.size(), own)) {
         msdos::Result<std::string> standing = FindHostEntry(directoryFd, own);
-        if (standing.Ok() && standing.value == hostName)
-            return {own, msdos::kNoError};
+        if (standing.Ok() && standing.Value() == hostName)
+            return own;
     }
     msdos::Result<NameListing> listing = ReadDirectoryNames(directoryFd);
     if (!listing.Ok())
-        return {{}, listing.error};
-    for (size_t index = 0; index < listing.value.Count(); ++index)
-        if (hostName == listing.value.HostName(index))
-            return {listing.value.Name(index), msdos::kNoError};
-    return {{}, msdos::kPathNotFound};
+        return listing.PassOn();
+    for (size_t index = 0; index < listing.Value().Count(); ++index)
+        if (hostName == listing.Value().HostName(index))
+            return listing.Value().Name(index);
+    return msdos::Failure{msdos::kPathNotFound};
 }
 
 } // namespace host

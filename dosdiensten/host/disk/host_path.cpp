@@ -22,12 +22,12 @@ msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
     resolved.hostPath = walk.hostRoot;
     resolved.entry.kind = EntryKind::Directory;
     if (fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
-        return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
-    resolved.entry.directory = OpenDirectory{HostFd(walk.directory.fd), ""};
+        return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
+    resolved.entry.directory = OpenDirectory{walk.directory.fd.Duplicate(), ""};
     if (!resolved.entry.directory.fd.Valid())
-        return {{}, DosErrorFromHost(errno, msdos::kGetAttributes, Missing::Path)};
+        return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
     resolved.parent = std::move(walk.directory);
-    return {std::move(resolved), msdos::kNoError};
+    return resolved;
 }
 
 } // namespace
@@ -35,8 +35,8 @@ msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
 msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
     msdos::Result<PathWalk> walked = WalkToLast(dosPath);
     if (!walked.Ok())
-        return {{}, walked.error};
-    PathWalk& walk = walked.value;
+        return walked.PassOn();
+    PathWalk& walk = walked.Value();
     ResolvedPath resolved;
     resolved.drive = walk.drive;
     bool dots = (walk.lastLength == 1 && walk.last[0] == '.') ||
@@ -46,7 +46,7 @@ msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
         // entry of its last name in the directory before.
         if (dots)
             if (msdos::Status entered = EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
-                return {{}, entered.error};
+                return entered.PassOn();
         if (walk.hostBelowRoot.empty())
             return TheRoot(walk);
         std::string parent = walk.hostBelowRoot;
@@ -55,17 +55,17 @@ msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
         parent.erase(slash == std::string::npos ? 0 : slash);
         msdos::Result<OpenDirectory> holder = OpenBelowRoot(walk.drive, parent);
         if (!holder.Ok())
-            return {{}, holder.error};
-        resolved.parent = std::move(holder.value);
+            return holder.PassOn();
+        resolved.parent = std::move(holder.Value());
         resolved.hostPath = JoinHostPath(walk.hostRoot, walk.hostBelowRoot);
     } else {
         msdos::Result<WalkEntry> found = FindInWalk(walk, walk.last, walk.lastLength);
         if (!found.Ok())
-            return {{}, found.error};
-        resolved.name = std::move(found.value.hostName);
+            return found.PassOn();
+        resolved.name = std::move(found.Value().hostName);
         if (resolved.name.empty()) {
             char text[13];
-            size_t length = DosNameText(found.value.name, text);
+            size_t length = DosNameText(found.Value().name, text);
             resolved.name = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
         }
         resolved.parent = std::move(walk.directory);
@@ -73,10 +73,10 @@ msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
     }
     msdos::Result<EntryLook> entry = LookUpEntry(resolved.drive, resolved.parent, resolved.name);
     if (!entry.Ok())
-        return {{}, entry.error};
-    resolved.entry = std::move(entry.value);
+        return entry.PassOn();
+    resolved.entry = std::move(entry.Value());
     resolved.exists = resolved.entry.kind != EntryKind::Missing;
-    return {std::move(resolved), msdos::kNoError};
+    return resolved;
 }
 
 } // namespace host

@@ -6,6 +6,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/disk/disk_figures.h"
 #include "dosdiensten/host/disk/dos_error.h"
@@ -29,8 +31,8 @@ uint8_t CurrentDrive() {
 Status ChangeDirectory(const char* path) {
     Result<host::PathWalk> walked = host::WalkToLast(path);
     if (!walked.Ok())
-        return {walked.error};
-    host::PathWalk& walk = walked.value;
+        return walked.PassOn();
+    host::PathWalk& walk = walked.Value();
     const char* afterDrive = path[0] != 0 && path[1] == ':' ? path + 2 : path;
     if (afterDrive[0] == 0)
         return {kPathNotFound};
@@ -39,7 +41,8 @@ Status ChangeDirectory(const char* path) {
             return entered;
     if (walk.dosBelowRoot.size() > 63)
         return {kPathNotFound};
-    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str());
+    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
+                              std::move(walk.directory));
     return {kNoError};
 }
 
@@ -64,7 +67,7 @@ DriveFigures GetDriveFigures(uint8_t drive) {
         return invalid;
     Result<int> root = host::DriveRootDirectory(letter);
     struct statvfs figures;
-    if (!root.Ok() || fstatvfs(root.value, &figures) != 0)
+    if (!root.Ok() || fstatvfs(root.Value(), &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
@@ -74,12 +77,12 @@ DriveFigures GetDriveFigures(uint8_t drive) {
 Status MakeDirectory(const char* path) {
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
-        return {resolvedDirectory.error};
-    const host::ResolvedPath& directory = resolvedDirectory.value;
+        return resolvedDirectory.PassOn();
+    const host::ResolvedPath& directory = resolvedDirectory.Value();
     if (directory.exists || directory.isRoot)
         return {kAccessDenied};
     if (mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
-        return {host::DosErrorFromHost(errno, kMakeDirectory, host::Missing::Path)};
+        return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }
 
@@ -87,8 +90,8 @@ Status MakeDirectory(const char* path) {
 Status RemoveDirectory(const char* path) {
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
-        return {resolvedDirectory.error};
-    const host::ResolvedPath& directory = resolvedDirectory.value;
+        return resolvedDirectory.PassOn();
+    const host::ResolvedPath& directory = resolvedDirectory.Value();
     const host::EntryLook& entry = directory.entry;
     if (entry.kind == host::EntryKind::Blocked)
         return {kAccessDenied};
@@ -101,11 +104,11 @@ Status RemoveDirectory(const char* path) {
     Result<uint8_t> attributes = host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                                          entry.status.st_mode, directory.name.c_str());
     if (!attributes.Ok())
-        return {attributes.error};
-    if ((attributes.value & ReadOnly) != 0)
+        return attributes.PassOn();
+    if ((attributes.Value() & ReadOnly) != 0)
         return {kAccessDenied};
     if (unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
-        return {host::DosErrorFromHost(errno, kRemoveDirectory, host::Missing::Path)};
+        return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }
 

@@ -31,19 +31,17 @@ msdos::Result<uint8_t> AttributesOf(const host::ResolvedPath& resolved) {
 msdos::Status MayWrite(const host::ResolvedPath& resolved) {
     msdos::Result<uint8_t> attributes = AttributesOf(resolved);
     if (!attributes.Ok())
-        return {attributes.error};
-    return {(attributes.value & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
+        return attributes.PassOn();
+    return {(attributes.Value() & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
 }
 
 // Never through a link at the name: one put there since the look is refused as a blocked one is.
-msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access,
-                                 uint16_t function) {
+msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, uint8_t access) {
     // Above 0, 1 and 2 even when the process started with one of them closed: the file must not
     // stand in for standard input or output (the stop message would be written into it).
     host::HostFd descriptor = host::OpenAt(directoryFd, name, flags | O_NOFOLLOW, 0666);
     if (!descriptor.Valid())
-        return {0, errno == ELOOP ? msdos::kAccessDenied
-                                  : host::DosErrorFromHost(errno, function, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     return host::TakeHandle(descriptor.Release(), access);
 }
 
@@ -54,26 +52,26 @@ namespace msdos::untraced {
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryLook& entry = file.entry;
     if (file.isRoot || entry.kind == EntryKind::Directory || entry.kind == EntryKind::Blocked)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (entry.kind == EntryKind::File) {
         if (Status writable = MayWrite(file); !writable.Ok())
-            return {0, writable.error};
+            return writable.PassOn();
         return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                        kReadWriteAccess, kCreateFile);
+                        kReadWriteAccess);
     }
     Result<uint16_t> created = OpenHost(file.parent.fd.Get(), file.name.c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                                        kReadWriteAccess, kCreateFile);
+                                        kReadWriteAccess);
     if (created.Ok() && (attributes & (ReadOnly | Hidden | SystemFile)) != 0) {
         Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
                                                   static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
-            (void)CloseHandle(created.value);
+            (void)CloseHandle(created.Value());
             unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
-            return {0, written.error};
+            return written.PassOn();
         }
     }
     return created;
@@ -84,38 +82,38 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
     if (mode > kReadWriteAccess || (access & 0x08) != 0 || sharing > 4)
-        return {0, kInvalidAccessCode};
+        return msdos::Failure{kInvalidAccessCode};
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryLook& entry = file.entry;
     if (entry.kind == EntryKind::Missing)
-        return {0, kFileNotFound};
+        return msdos::Failure{kFileNotFound};
     if (file.isRoot || entry.kind != EntryKind::File)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (mode != kReadAccess)
         if (Status writable = MayWrite(file); !writable.Ok())
-            return {0, writable.error};
+            return writable.PassOn();
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
-    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode, kOpenFile);
+    return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode);
 }
 
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
-        return {0, kInvalidHandle};
+        return msdos::Failure{kInvalidHandle};
     if (handle->access == kReadAccess)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
-        return {count, kNoError};
+        return count;
 
     if (count == 0) {
         // A write of no bytes sets the end of the file at the current position.
         off_t position = lseek(handle->descriptor, 0, SEEK_CUR);
         if (position >= 0 && ftruncate(handle->descriptor, position) != 0)
-            return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
-        return {0, kNoError};
+            return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+        return 0;
     }
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -132,9 +130,9 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
         // failure after the first bytes are written, which stay in the file.
         if (done == 0 || written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
             break;
-        return {0, host::DosErrorFromHost(errno, kWriteHandle, host::Missing::File)};
+        return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     }
-    return {written, kNoError};
+    return written;
 }
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
@@ -142,8 +140,8 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
 Status DeleteFile(const char* name) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {resolvedFile.error};
-    const host::ResolvedPath& file = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& file = resolvedFile.Value();
     const host::EntryKind kind = file.entry.kind;
     if (kind == EntryKind::Missing)
         return {kFileNotFound};
@@ -152,12 +150,12 @@ Status DeleteFile(const char* name) {
     if (kind == EntryKind::File) {
         Result<uint8_t> attributes = AttributesOf(file);
         if (!attributes.Ok())
-            return {attributes.error};
-        if ((attributes.value & ReadOnly) != 0)
+            return attributes.PassOn();
+        if ((attributes.Value() & ReadOnly) != 0)
             return {kAccessDenied};
     }
     if (unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
-        return {host::DosErrorFromHost(errno, kDeleteFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
@@ -165,16 +163,16 @@ Status DeleteFile(const char* name) {
 Status RenameFile(const char* from, const char* to) {
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
-        return {resolvedSource.error};
-    const host::ResolvedPath& source = resolvedSource.value;
+        return resolvedSource.PassOn();
+    const host::ResolvedPath& source = resolvedSource.Value();
     if (!source.exists)
         return {kFileNotFound};
     if (source.isRoot)
         return {kAccessDenied};
     Result<host::ResolvedPath> resolvedTarget = host::ResolvePath(to);
     if (!resolvedTarget.Ok())
-        return {resolvedTarget.error};
-    const host::ResolvedPath& target = resolvedTarget.value;
+        return resolvedTarget.PassOn();
+    const host::ResolvedPath& target = resolvedTarget.Value();
     if (target.drive != source.drive)
         return {kNotSameDevice};
     if (target.exists || target.isRoot)
@@ -187,31 +185,32 @@ Status RenameFile(const char* from, const char* to) {
     if (renamed != 0 && errno == EINVAL)
         renamed = renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
     if (renamed != 0)
-        return {errno == EEXIST ? kAccessDenied
-                                : host::DosErrorFromHost(errno, kRenameFile, host::Missing::File)};
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {0, resolvedFile.error};
-    const host::ResolvedPath& resolved = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& resolved = resolvedFile.Value();
     if (resolved.entry.kind == EntryKind::Missing)
-        return {0, kFileNotFound};
+        return msdos::Failure{kFileNotFound};
     if (resolved.entry.kind == EntryKind::Blocked)
-        return {0, kAccessDenied};
+        return msdos::Failure{kAccessDenied};
     if (resolved.isRoot)
-        return {Directory, kNoError};
+        return Directory;
     Result<uint8_t> read = AttributesOf(resolved);
-    return {read.value, read.error};
+    if (!read.Ok())
+        return read.PassOn();
+    return read.Value();
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
-        return {resolvedFile.error};
-    const host::ResolvedPath& resolved = resolvedFile.value;
+        return resolvedFile.PassOn();
+    const host::ResolvedPath& resolved = resolvedFile.Value();
     const host::EntryLook& entry = resolved.entry;
     if (entry.kind == EntryKind::Missing)
         return {kFileNotFound};

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/disk/dos_error.h"
@@ -121,30 +122,29 @@ template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt 
     for (;;) {
         msdos::Status status = attempt();
         int other = OldestListingBut(slot);
-        if (status.error != msdos::kTooManyOpenFiles || other < 0)
+        if (status.Error() != msdos::kTooManyOpenFiles || other < 0)
             return status;
         Release(Table().slots[other]);
     }
 }
 
-// The directory the walk has reached, kept open for the listing: a duplicate of the walk's own
-// descriptor, with the drive and the host names below its root that a link in it is resolved from.
-msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) {
-    host::HostFd fd = host::Duplicate(walk.directory.fd.Get());
-    if (!fd.Valid())
-        return {host::DosErrorFromHost(errno, msdos::kFindFirst, host::Missing::Path)};
-    listing.directoryFd = fd.Release();
+// The directory the walk has reached, kept open for the listing: the walk's own descriptor, with the
+// drive and the host names below its root that a link in it is resolved from.
+void KeepListedDirectory(host::PathWalk& walk, Listing& listing) {
+    listing.directoryFd = walk.directory.fd.Release();
     listing.drive = walk.drive;
-    listing.below = walk.directory.below;
-    return {msdos::kNoError};
+    listing.below = std::move(walk.directory.below);
 }
 
-// The logical parent's status, as the walk reached the directory.
+// The logical parent's status, as the walk reached the directory: the host's ".." where no link was
+// on the way, else the directory DOS came from.
 bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
-    host::PathWalk parent = walk;
-    if (!host::EnterComponent(parent, reinterpret_cast<const uint8_t*>(".."), 2).Ok())
+    if (walk.hostBelowRoot == walk.directory.below)
+        return statx(walk.directory.fd.Get(), "..", AT_SYMLINK_NOFOLLOW, kStatusMask, &status) == 0;
+    msdos::Result<host::OpenDirectory> parent = host::OpenParent(walk);
+    if (!parent.Ok())
         return false;
-    return statx(parent.directory.fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
+    return statx(parent.Value().fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
 }
 
 void KeepStatus(const struct stat& from, struct statx& status) {
@@ -165,11 +165,11 @@ bool FollowListedLink(const Listing& listing, const char* hostName, struct statx
         return false;
     msdos::Result<host::EntryLook> look = host::LookUpEntry(listing.drive, directory, hostName);
     if (!look.Ok() ||
-        (look.value.kind != host::EntryKind::File && look.value.kind != host::EntryKind::Directory))
+        (look.Value().kind != host::EntryKind::File && look.Value().kind != host::EntryKind::Directory))
         return false;
-    KeepStatus(look.value.status, status);
-    const host::EntryLook& entry = look.value;
-    attributes = entry.name.empty() ? msdos::Result<uint8_t>{Directory, msdos::kNoError}
+    KeepStatus(look.Value().status, status);
+    const host::EntryLook& entry = look.Value();
+    attributes = entry.name.empty() ? msdos::Result<uint8_t>{Directory}
                                     : host::ReadDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                                               entry.status.st_mode, hostName);
     return true;
@@ -233,7 +233,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
         if (statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
             continue;
-        msdos::Result<uint8_t> attributes{0, msdos::kNoError};
+        msdos::Result<uint8_t> attributes = uint8_t{0};
         if (S_ISLNK(status.stx_mode)) {
             if (!FollowListedLink(listing, hostName, status, attributes))
                 continue;
@@ -248,15 +248,15 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
             // The step fails at this entry; a next one goes on after it.
             state.position = position;
             KeepState(record, state);
-            return {attributes.error};
+            return attributes.PassOn();
         }
-        if (!host::PassesMask(attributes.value, mask))
+        if (!host::PassesMask(attributes.Value(), mask))
             continue;
         char name[13];
         host::DosNameText(listing.names.Name(index), name);
         state.position = position;
         KeepState(record, state);
-        WriteEntry(record, attributes.value, status, name);
+        WriteEntry(record, attributes.Value(), status, name);
         return {msdos::kNoError};
     }
     // The listing stays until its slot is taken again: a copy of the record, further back in the
@@ -272,15 +272,15 @@ msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
     if (host::HasWildcards(pattern)) {
         msdos::Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
         if (!names.Ok())
-            return {names.error};
-        listing.names = std::move(names.value);
+            return names.PassOn();
+        listing.names = std::move(names.Value());
         return {msdos::kNoError};
     }
     msdos::Result<std::string> found = host::FindHostEntry(listing.directoryFd, pattern);
     if (!found.Ok())
-        return {found.error};
-    if (!found.value.empty()) {
-        listing.names.Add(found.value.data(), found.value.size());
+        return found.PassOn();
+    if (!found.Value().empty()) {
+        listing.names.Add(found.Value().data(), found.Value().size());
         listing.names.SetName(0, pattern);
     }
     return {msdos::kNoError};
@@ -296,14 +296,14 @@ void SetTransferArea(void* area) {
 
 Status FindFirst(const char* pattern, uint16_t attributes) {
     // The walk holds descriptors of its own: another listing may have to give its up first.
-    Result<host::PathWalk> walked{};
+    Result<host::PathWalk> walked = host::PathWalk{};
     Status reached = FreeingDescriptors(kSlotCount, [&] {
         walked = host::WalkToLast(pattern);
-        return Status{walked.error};
+        return Status{walked.Error()};
     });
     if (!reached.Ok())
-        return {reached.error == kInvalidDrive ? kPathNotFound : reached.error};
-    const host::PathWalk& walk = walked.value;
+        return {reached.Error() == kInvalidDrive ? kPathNotFound : reached.Error()};
+    host::PathWalk& walk = walked.Value();
     if (walk.lastLength == 0)
         return {kPathNotFound};
     host::DosName name;
@@ -316,9 +316,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     Release(listing);
     listing.dots = !walk.hostBelowRoot.empty();
     listing.parentShown = listing.dots && StatusOfParent(walk, listing.parent);
-    if (Status opened = FreeingDescriptors(slot, [&] { return OpenListedDirectory(walk, listing); });
-        !opened.Ok())
-        return opened;
+    KeepListedDirectory(walk, listing);
     if (Status made = FreeingDescriptors(slot, [&] { return MakeListing(listing, name); }); !made.Ok()) {
         Release(listing);
         return made;

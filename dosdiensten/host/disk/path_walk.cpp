@@ -23,11 +23,8 @@ namespace {
 
 constexpr int kMostLinks = 40;
 constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
-// Any function from 39h: every call that walks a path has error numbers (36h uses none of them).
-constexpr uint16_t kWalkFunction = msdos::kChangeDirectory;
-
 uint16_t HostError(int error) {
-    return DosErrorFromHost(error, kWalkFunction, Missing::Path);
+    return DosErrorFromHost(error, Missing::Path);
 }
 
 std::string JoinBelow(const std::string& below, const std::string& name) {
@@ -60,20 +57,30 @@ std::vector<std::string> Components(const std::string& path) {
 }
 
 msdos::Result<OpenDirectory> Copy(const OpenDirectory& directory) {
-    OpenDirectory copy{HostFd(directory.fd), directory.below};
+    OpenDirectory copy{directory.fd.Duplicate(), directory.below};
     if (!copy.fd.Valid())
-        return {{}, HostError(errno)};
-    return {std::move(copy), msdos::kNoError};
+        return msdos::Failure{HostError(errno)};
+    return copy;
 }
 
 msdos::Result<OpenDirectory> OpenRoot(uint8_t drive) {
     msdos::Result<int> root = DriveRootDirectory(drive);
     if (!root.Ok())
-        return {{}, root.error};
-    OpenDirectory directory{Duplicate(root.value), ""};
+        return root.PassOn();
+    OpenDirectory directory{Duplicate(root.Value()), ""};
     if (!directory.fd.Valid())
-        return {{}, HostError(errno)};
-    return {std::move(directory), msdos::kNoError};
+        return msdos::Failure{HostError(errno)};
+    return directory;
+}
+
+// The drive's current directory, in a descriptor of the caller's own.
+msdos::Result<OpenDirectory> OpenCurrent(uint8_t drive) {
+    msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
+    if (!current.Ok())
+        return current.PassOn();
+    if (current.Value() == nullptr)
+        return OpenRoot(drive);
+    return Copy(*current.Value());
 }
 
 // A directory below the root by its real names (no link among them), opened from the root.
@@ -82,12 +89,12 @@ msdos::Result<OpenDirectory> OpenReal(uint8_t drive, const std::string& below) {
     if (!directory.Ok())
         return directory;
     for (const std::string& name : Components(below)) {
-        HostFd next = OpenAt(directory.value.fd.Get(), name.c_str(), kDirectoryFlags);
+        HostFd next = OpenAt(directory.Value().fd.Get(), name.c_str(), kDirectoryFlags);
         if (!next.Valid())
-            return {{}, errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
-        directory.value.fd = std::move(next);
+            return msdos::Failure{HostError(errno)};
+        directory.Value().fd = std::move(next);
     }
-    directory.value.below = below;
+    directory.Value().below = below;
     return directory;
 }
 
@@ -96,7 +103,7 @@ bool BelowDriveRoot(uint8_t drive, const std::string& target, std::string& remai
     msdos::Result<const char*> root = DriveRoot(drive);
     if (!root.Ok())
         return false;
-    std::vector<std::string> rootParts = Components(root.value);
+    std::vector<std::string> rootParts = Components(root.Value());
     std::vector<std::string> targetParts = Components(target);
     if (targetParts.size() < rootParts.size())
         return false;
@@ -113,7 +120,7 @@ msdos::Result<EntryLook> Blocked() {
     EntryLook look;
     look.kind = EntryKind::Blocked;
     look.throughLink = true;
-    return {std::move(look), msdos::kNoError};
+    return look;
 }
 
 // The entry of a directory that a link's target ends on as a whole ("..", ".", the root's path).
@@ -123,21 +130,21 @@ msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory
     look.throughLink = true;
     if (directory.below.empty()) {
         if (fstat(directory.fd.Get(), &look.status) != 0)
-            return {{}, HostError(errno)};
+            return msdos::Failure{HostError(errno)};
         look.directory = std::move(directory);
-        return {std::move(look), msdos::kNoError};
+        return look;
     }
     std::string parent = directory.below;
     PopComponent(parent, '/');
     msdos::Result<OpenDirectory> holder = OpenReal(drive, parent);
     if (!holder.Ok())
-        return {{}, holder.error};
+        return holder.PassOn();
     look.name = LastComponent(directory.below);
-    if (fstatat(holder.value.fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (fstatat(holder.Value().fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(look.status.st_mode))
         return Blocked(); // changed since it was walked
-    look.directory = std::move(holder.value);
-    return {std::move(look), msdos::kNoError};
+    look.directory = std::move(holder.Value());
+    return look;
 }
 
 } // namespace
@@ -158,7 +165,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
         endsOnDirectory = false;
         if (links == 0 && (component.empty() || component == "." || component == ".." ||
                            component.find('/') != std::string::npos))
-            return {EntryLook{}, msdos::kNoError}; // no host entry's name
+            return EntryLook{}; // no host entry's name
         if (component == "." || component == "..") {
             if (component == "..") {
                 if (at->below.empty())
@@ -167,8 +174,8 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
                 PopComponent(up, '/');
                 msdos::Result<OpenDirectory> parent = OpenReal(drive, up);
                 if (!parent.Ok())
-                    return {{}, parent.error};
-                moveTo(std::move(parent.value));
+                    return parent.PassOn();
+                moveTo(std::move(parent.Value()));
             }
             endsOnDirectory = pending.empty();
             continue;
@@ -176,10 +183,10 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
         struct stat status;
         if (fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                return {{}, HostError(errno)};
+                return msdos::Failure{HostError(errno)};
             if (links > 0)
                 return Blocked(); // dangling
-            return {EntryLook{}, msdos::kNoError};
+            return EntryLook{};
         }
         if (S_ISLNK(status.st_mode)) {
             if (++links > kMostLinks)
@@ -187,7 +194,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             char text[PATH_MAX];
             ssize_t length = readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
             if (length < 0 && errno != EINVAL && errno != ENOENT) // EINVAL, ENOENT: no link any more
-                return {{}, HostError(errno)};
+                return msdos::Failure{HostError(errno)};
             if (length <= 0 || static_cast<size_t>(length) >= sizeof text)
                 return Blocked();
             std::string target(text, static_cast<size_t>(length));
@@ -197,8 +204,8 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
                     return Blocked();
                 msdos::Result<OpenDirectory> root = OpenRoot(drive);
                 if (!root.Ok())
-                    return {{}, root.error};
-                moveTo(std::move(root.value));
+                    return root.PassOn();
+                moveTo(std::move(root.Value()));
                 target = remainder;
             }
             std::vector<std::string> parts = Components(target);
@@ -216,33 +223,33 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             } else {
                 msdos::Result<OpenDirectory> copy = Copy(start);
                 if (!copy.Ok())
-                    return {{}, copy.error};
-                look.directory = std::move(copy.value);
+                    return copy.PassOn();
+                look.directory = std::move(copy.Value());
             }
             look.name = std::move(component);
             look.status = status;
             look.throughLink = links > 0;
-            return {std::move(look), msdos::kNoError};
+            return look;
         }
         // A directory on the way of a link's target.
         if (!S_ISDIR(status.st_mode))
             return Blocked();
         HostFd next = OpenAt(at->fd.Get(), component.c_str(), kDirectoryFlags);
         if (!next.Valid())
-            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP
+            return IsNoEntryToFollow(errno)
                        ? Blocked()
-                       : msdos::Result<EntryLook>{{}, HostError(errno)};
+                       : msdos::Result<EntryLook>{msdos::Failure{HostError(errno)}};
         std::string below = JoinBelow(at->below, component);
         moveTo(OpenDirectory{std::move(next), std::move(below)});
     }
     if (!endsOnDirectory || links == 0)
-        return {EntryLook{}, msdos::kNoError};
+        return EntryLook{};
     if (at == &moved)
         return EntryOfDirectory(drive, std::move(moved));
     msdos::Result<OpenDirectory> copy = Copy(start);
     if (!copy.Ok())
-        return {{}, copy.error};
-    return EntryOfDirectory(drive, std::move(copy.value));
+        return copy.PassOn();
+    return EntryOfDirectory(drive, std::move(copy.Value()));
 }
 
 msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry) {
@@ -250,8 +257,8 @@ msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry) {
         return Copy(entry.directory);
     HostFd fd = OpenAt(entry.directory.fd.Get(), entry.name.c_str(), kDirectoryFlags);
     if (!fd.Valid())
-        return {{}, errno == ELOOP ? msdos::kPathNotFound : HostError(errno)};
-    return {OpenDirectory{std::move(fd), JoinBelow(entry.directory.below, entry.name)}, msdos::kNoError};
+        return msdos::Failure{HostError(errno)};
+    return OpenDirectory{std::move(fd), JoinBelow(entry.directory.below, entry.name)};
 }
 
 namespace {
@@ -260,15 +267,15 @@ namespace {
 msdos::Status StepInto(uint8_t drive, OpenDirectory& directory, const std::string& hostName) {
     msdos::Result<EntryLook> look = LookUpEntry(drive, directory, hostName);
     if (!look.Ok())
-        return {look.error};
-    if (look.value.kind == EntryKind::Blocked)
+        return look.PassOn();
+    if (look.Value().kind == EntryKind::Blocked)
         return {msdos::kAccessDenied};
-    if (look.value.kind != EntryKind::Directory)
+    if (look.Value().kind != EntryKind::Directory)
         return {msdos::kPathNotFound};
-    msdos::Result<OpenDirectory> entered = EnterEntry(look.value);
+    msdos::Result<OpenDirectory> entered = EnterEntry(look.Value());
     if (!entered.Ok())
-        return {entered.error};
-    directory = std::move(entered.value);
+        return entered.PassOn();
+    directory = std::move(entered.Value());
     return {msdos::kNoError};
 }
 
@@ -279,8 +286,8 @@ msdos::Result<OpenDirectory> OpenBelowRoot(uint8_t drive, const std::string& hos
     if (!directory.Ok())
         return directory;
     for (const std::string& name : Components(hostBelowRoot))
-        if (msdos::Status stepped = StepInto(drive, directory.value, name); !stepped.Ok())
-            return {{}, stepped.error};
+        if (msdos::Status stepped = StepInto(drive, directory.Value(), name); !stepped.Ok())
+            return stepped.PassOn();
     return directory;
 }
 
@@ -291,12 +298,12 @@ std::string PathWalk::HostDirectory() const {
 msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length) {
     WalkEntry entry;
     if (!FormDosName(text, length, false, entry.name))
-        return {{}, msdos::kPathNotFound};
+        return msdos::Failure{msdos::kPathNotFound};
     msdos::Result<std::string> found = FindHostEntry(walk.directory.fd.Get(), entry.name);
     if (!found.Ok())
-        return {{}, found.error};
-    entry.hostName = std::move(found.value);
-    return {std::move(entry), msdos::kNoError};
+        return found.PassOn();
+    entry.hostName = std::move(found.Value());
+    return entry;
 }
 
 msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
@@ -310,25 +317,31 @@ msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length)
         // Back by the names DOS came by, not by the host's "..", which a link's target would change.
         msdos::Result<OpenDirectory> parent = OpenBelowRoot(walk.drive, walk.hostBelowRoot);
         if (!parent.Ok())
-            return {parent.error};
-        walk.directory = std::move(parent.value);
+            return parent.PassOn();
+        walk.directory = std::move(parent.Value());
         return {msdos::kNoError};
     }
     msdos::Result<WalkEntry> entry = FindInWalk(walk, text, length);
     if (!entry.Ok())
-        return {entry.error};
-    const std::string& hostName = entry.value.hostName;
+        return entry.PassOn();
+    const std::string& hostName = entry.Value().hostName;
     if (hostName.empty())
         return {msdos::kPathNotFound};
     if (msdos::Status stepped = StepInto(walk.drive, walk.directory, hostName); !stepped.Ok())
         return stepped;
     char dosText[13];
-    DosNameText(entry.value.name, dosText);
+    DosNameText(entry.Value().name, dosText);
     walk.hostBelowRoot = JoinBelow(walk.hostBelowRoot, hostName);
     if (!walk.dosBelowRoot.empty())
         walk.dosBelowRoot += '\\';
     walk.dosBelowRoot += dosText;
     return {msdos::kNoError};
+}
+
+msdos::Result<OpenDirectory> OpenParent(const PathWalk& walk) {
+    std::string up = walk.hostBelowRoot;
+    PopComponent(up, '/');
+    return OpenBelowRoot(walk.drive, up);
 }
 
 msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
@@ -342,20 +355,20 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
     }
     msdos::Result<const char*> root = DriveRoot(walk.drive);
     if (!root.Ok())
-        return {{}, root.error};
-    walk.hostRoot = root.value;
-    msdos::Result<OpenDirectory> start{};
+        return root.PassOn();
+    walk.hostRoot = root.Value();
+    msdos::Result<OpenDirectory> start = OpenDirectory{};
     if (path[0] == '\\') {
         ++path;
         start = OpenRoot(walk.drive);
     } else {
         walk.hostBelowRoot = CurrentDirectoryHost(walk.drive);
         walk.dosBelowRoot = CurrentDirectoryDos(walk.drive);
-        start = OpenBelowRoot(walk.drive, walk.hostBelowRoot);
+        start = OpenCurrent(walk.drive);
     }
     if (!start.Ok())
-        return {{}, start.error};
-    walk.directory = std::move(start.value);
+        return start.PassOn();
+    walk.directory = std::move(start.Value());
     for (;;) {
         const uint8_t* end = path;
         while (*end != 0 && *end != '\\')
@@ -363,13 +376,13 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
         if (*end == 0) {
             walk.last = path;
             walk.lastLength = static_cast<size_t>(end - path);
-            return {std::move(walk), msdos::kNoError};
+            return walk;
         }
         if (end == path)
-            return {{}, msdos::kPathNotFound}; // an empty name between two backslashes
+            return msdos::Failure{msdos::kPathNotFound}; // an empty name between two backslashes
         if (msdos::Status entered = EnterComponent(walk, path, static_cast<size_t>(end - path));
             !entered.Ok())
-            return {{}, entered.error};
+            return entered.PassOn();
         path = end + 1;
     }
 }
@@ -378,9 +391,18 @@ bool IsCurrentDirectoryOfAnyDrive(const struct stat& directory) {
     for (uint8_t drive = 0; drive < DriveCount; ++drive) {
         if (!DriveExists(drive))
             continue;
-        msdos::Result<OpenDirectory> current = OpenBelowRoot(drive, CurrentDirectoryHost(drive));
+        msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
+        if (!current.Ok())
+            continue; // removed: it is no directory that could be removed again
+        int fd = current.Value() != nullptr ? current.Value()->fd.Get() : -1;
+        if (fd < 0) {
+            msdos::Result<int> root = DriveRootDirectory(drive);
+            if (!root.Ok())
+                continue;
+            fd = root.Value();
+        }
         struct stat status;
-        if (current.Ok() && fstat(current.value.fd.Get(), &status) == 0 &&
+        if (fstat(fd, &status) == 0 &&
             status.st_dev == directory.st_dev && status.st_ino == directory.st_ino)
             return true;
     }

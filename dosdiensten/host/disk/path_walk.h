@@ -27,17 +27,11 @@
 #include <string>
 
 #include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/msdos.h"
 
 namespace host {
-
-// A directory of a drive, open (O_PATH), and where it lies: the host names below the drive's root
-// ("" for the root), with no link among them.
-struct OpenDirectory {
-    HostFd fd;
-    std::string below;
-};
 
 enum class EntryKind : uint8_t {
     Missing,   // no entry of that name
@@ -93,6 +87,9 @@ msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, s
 // Steps into ".", ".." (never above the root) or the directory of that DOS name (kPathNotFound when
 // there is none, kAccessDenied when the name is a blocked link).
 msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length);
+// The directory that ".." leads to from the walk's (the root's own parent is the root), by the names
+// DOS came by; the walk stays where it is.
+msdos::Result<OpenDirectory> OpenParent(const PathWalk& walk);
 
 // Whether a directory (by its device and inode) is the current directory of some drive (removing it
 // is error 16).

@@ -85,7 +85,7 @@ void PutStatus(msdos::Status status) {
     if (status.Ok())
         trace::Result().Text("ok");
     else
-        PutError(trace::Result(), status.error);
+        PutError(trace::Result(), status.Error());
 }
 
 // The host's side of a DOS name, looked at before the call.
@@ -97,13 +97,13 @@ struct HostSide {
 
 HostSide LookAt(const char* name) {
     HostSide side{host::ResolvePath(name), false, false};
-    if (side.resolved.Ok() && side.resolved.value.exists) {
+    if (side.resolved.Ok() && side.resolved.Value().exists) {
         struct stat status;
-        const char* hostPath = side.resolved.value.hostPath.c_str();
+        const char* hostPath = side.resolved.Value().hostPath.c_str();
         if (lstat(hostPath, &status) == 0) {
             side.directory = S_ISDIR(status.st_mode);
             msdos::Result<uint8_t> attributes = host::ReadDosAttributesByPath(hostPath, status.st_mode);
-            side.readOnly = attributes.Ok() && (attributes.value & ReadOnly) != 0;
+            side.readOnly = attributes.Ok() && (attributes.Value() & ReadOnly) != 0;
         }
     }
     return side;
@@ -124,10 +124,10 @@ const char* Unresolved(uint16_t error) {
 void PutHost(const HostSide& side, const char* call, bool succeeded) {
     TraceLine& into = trace::Host();
     if (!side.resolved.Ok()) {
-        into.Text("(").Text(Unresolved(side.resolved.error)).Text(")");
+        into.Text("(").Text(Unresolved(side.resolved.Error())).Text(")");
         return;
     }
-    const host::ResolvedPath& path = side.resolved.value;
+    const host::ResolvedPath& path = side.resolved.Value();
     const int error = trace::HostError();
     if (succeeded || error != 0) {
         if (call[0] != 0)
@@ -262,9 +262,9 @@ DriveFigures GetDriveFigures(uint8_t drive) {
     const DriveFigures figures = untraced::GetDriveFigures(drive);
     TraceLine& result = trace::Result();
     if (figures.sectorsPerCluster == kInvalidDriveSectors) {
-        const bool ready = side.resolved.error != kDriveNotReady;
+        const bool ready = side.resolved.Error() != kDriveNotReady;
         result.Hex(figures.sectorsPerCluster, 4).Text(ready ? ": no such drive" : ": not ready");
-        NoteCritical(side.resolved.error);
+        NoteCritical(side.resolved.Error());
     } else {
         result.Decimal(figures.totalClusters).Text(" clusters of ").Decimal(figures.sectorsPerCluster);
         result.Text(" x ").Decimal(figures.bytesPerSector).Text(", ").Decimal(figures.freeClusters);
@@ -284,7 +284,7 @@ Status MakeDirectory(const char* path) {
     const Status made = untraced::MakeDirectory(path);
     PutStatus(made);
     PutHost(side, "mkdirat", made.Ok());
-    NoteCritical(made.error);
+    NoteCritical(made.Error());
     trace::End();
     return made;
 }
@@ -297,11 +297,11 @@ Status RemoveDirectory(const char* path) {
     PassName(trace::Passed(), path);
     const Status removed = untraced::RemoveDirectory(path);
     PutStatus(removed);
-    if (removed.error == kIsCurrentDirectory)
-        trace::Host().Text(side.resolved.value.hostPath.c_str()).Text(" (the current directory of a drive)");
+    if (removed.Error() == kIsCurrentDirectory)
+        trace::Host().Text(side.resolved.Value().hostPath.c_str()).Text(" (the current directory of a drive)");
     else
         PutHost(side, "unlinkat AT_REMOVEDIR", removed.Ok());
-    NoteCritical(removed.error);
+    NoteCritical(removed.Error());
     trace::End();
     return removed;
 }
@@ -320,14 +320,14 @@ Status ChangeDirectory(const char* path) {
         TraceLine& host = trace::Host();
         host.Text("none: ");
         PutDrive(host, place.drive);
-        const char* root = host::DriveRoot(place.drive).value;
+        const char* root = host::DriveRoot(place.drive).Value();
         host.Text(" is now at ").Text(root);
         if (const char* below = host::CurrentDirectoryHost(place.drive); below[0] != 0)
             host.Text(root[strlen(root) - 1] == '/' ? "" : "/").Text(below);
     } else {
         PutHost(side, "", false);
     }
-    NoteCritical(changed.error);
+    NoteCritical(changed.Error());
     trace::End();
     return changed;
 }
@@ -342,15 +342,15 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     PutAttributes(trace::Passed(), attributes, 4);
     const Result<uint16_t> created = untraced::CreateFile(name, attributes);
     if (created.Ok())
-        trace::Result().Text("handle ").Decimal(created.value);
+        trace::Result().Text("handle ").Decimal(created.Value());
     else
-        PutError(trace::Result(), created.error);
+        PutError(trace::Result(), created.Error());
     PutHost(side, "openat", created.Ok());
     if (created.Ok()) {
-        trace::Host().Text(side.resolved.value.exists ? " (there: cut to 0 bytes), " : " (new), ");
-        PutDescriptor(trace::Host(), created.value);
+        trace::Host().Text(side.resolved.Value().exists ? " (there: cut to 0 bytes), " : " (new), ");
+        PutDescriptor(trace::Host(), created.Value());
     }
-    NoteCritical(created.error);
+    NoteCritical(created.Error());
     trace::End();
     return created;
 }
@@ -364,20 +364,20 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
     trace::Passed().Text(", access ").Hex(access, 2);
     const Result<uint16_t> opened = untraced::OpenFile(name, access);
     if (opened.Ok())
-        trace::Result().Text("handle ").Decimal(opened.value);
+        trace::Result().Text("handle ").Decimal(opened.Value());
     else
-        PutError(trace::Result(), opened.error);
-    if (opened.error == kInvalidAccessCode) {
+        PutError(trace::Result(), opened.Error());
+    if (opened.Error() == kInvalidAccessCode) {
         trace::Host().Text("(no such access code)");
     } else {
         PutHost(side, "openat", opened.Ok());
         if (opened.Ok()) {
             static const char* const modes[3] = {" to read, ", " to write, ", " to read and write, "};
             trace::Host().Text(modes[(access & 7) < 3 ? access & 7 : 0]);
-            PutDescriptor(trace::Host(), opened.value);
+            PutDescriptor(trace::Host(), opened.Value());
         }
     }
-    NoteCritical(opened.error);
+    NoteCritical(opened.Error());
     trace::End();
     return opened;
 }
@@ -399,7 +399,7 @@ Status CloseHandle(uint16_t handle) {
         host.Text("none: fd ").Decimal(descriptor).Text(" stays open");
     if (trace::HostError() != 0)
         host.Text(": ").Text(strerrorname_np(trace::HostError()));
-    NoteCritical(closed.error);
+    NoteCritical(closed.Error());
     trace::End();
     return closed;
 }
@@ -412,16 +412,16 @@ Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) 
                                                                                               : " bytes");
     const Result<uint16_t> written = untraced::WriteHandle(handle, data, count);
     if (written.Ok())
-        trace::Result().Decimal(written.value).Text(" bytes written");
+        trace::Result().Decimal(written.Value()).Text(" bytes written");
     else
-        PutError(trace::Result(), written.error);
+        PutError(trace::Result(), written.Error());
     const host::Handle* open = host::FindHandle(handle);
     if (open != nullptr && open->kind == host::HandleKind::HostFile) {
         trace::Host().Text(count == 0 ? "ftruncate fd " : "write fd ").Decimal(open->descriptor);
         if (trace::HostError() != 0)
             trace::Host().Text(": ").Text(strerrorname_np(trace::HostError()));
     }
-    NoteCritical(written.error);
+    NoteCritical(written.Error());
     trace::End();
     return written;
 }
@@ -435,7 +435,7 @@ Status DeleteFile(const char* name) {
     const Status erased = untraced::DeleteFile(name);
     PutStatus(erased);
     PutHost(side, "unlinkat", erased.Ok());
-    NoteCritical(erased.error);
+    NoteCritical(erased.Error());
     trace::End();
     return erased;
 }
@@ -448,13 +448,13 @@ Result<uint16_t> GetAttributes(const char* name) {
     PassName(trace::Passed(), name);
     const Result<uint16_t> read = untraced::GetAttributes(name);
     if (read.Ok())
-        PutAttributes(trace::Result().Text("attributes "), read.value, 4);
+        PutAttributes(trace::Result().Text("attributes "), read.Value(), 4);
     else
-        PutError(trace::Result(), read.error);
+        PutError(trace::Result(), read.Error());
     PutHost(side, "getxattr", read.Ok());
-    if (read.Ok() && !side.resolved.value.isRoot)
-        PutStoredAttribute(trace::Host(), side.resolved.value.hostPath.c_str());
-    NoteCritical(read.error);
+    if (read.Ok() && !side.resolved.Value().isRoot)
+        PutStoredAttribute(trace::Host(), side.resolved.Value().hostPath.c_str());
+    NoteCritical(read.Error());
     trace::End();
     return read;
 }
@@ -468,16 +468,16 @@ Status SetAttributes(const char* name, uint16_t attributes) {
     PutAttributes(trace::Passed().Text(", attributes "), attributes, 4);
     const Status set = untraced::SetAttributes(name, attributes);
     PutStatus(set);
-    if (set.error == kAccessDenied && trace::HostError() == 0 && side.resolved.Ok() &&
-        side.resolved.value.exists)
+    if (set.Error() == kAccessDenied && trace::HostError() == 0 && side.resolved.Ok() &&
+        side.resolved.Value().exists)
         trace::Host()
-            .Text(side.resolved.value.hostPath.c_str())
+            .Text(side.resolved.Value().hostPath.c_str())
             .Text(" (only ReadOnly, Hidden, SystemFile, Archive)");
     else
         PutHost(side, "setxattr", set.Ok());
     if (set.Ok())
-        PutStoredAttribute(trace::Host(), side.resolved.value.hostPath.c_str());
-    NoteCritical(set.error);
+        PutStoredAttribute(trace::Host(), side.resolved.Value().hostPath.c_str());
+    NoteCritical(set.Error());
     trace::End();
     return set;
 }
@@ -491,7 +491,7 @@ Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
     if (got.Ok())
         trace::Result().Quoted(directory);
     else
-        PutError(trace::Result(), got.error);
+        PutError(trace::Result(), got.Error());
     trace::End();
     return got;
 }
@@ -512,15 +512,15 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     const Status found = untraced::FindFirst(pattern, attributes);
     PutSearchResult(found);
     host::DosName name;
-    if (walked.Ok() && host::FormDosName(walked.value.last, walked.value.lastLength, true, name) &&
+    if (walked.Ok() && host::FormDosName(walked.Value().last, walked.Value().lastLength, true, name) &&
         !host::HasWildcards(name))
         // One name: its spellings tried where they are few, else the directory read once.
-        trace::Host().Text("fstatat or readdir ").Text(walked.value.HostDirectory().c_str());
+        trace::Host().Text("fstatat or readdir ").Text(walked.Value().HostDirectory().c_str());
     else if (walked.Ok())
-        trace::Host().Text("readdir ").Text(walked.value.HostDirectory().c_str());
+        trace::Host().Text("readdir ").Text(walked.Value().HostDirectory().c_str());
     else
-        trace::Host().Text("(").Text(Unresolved(walked.error)).Text(")");
-    NoteCritical(found.error);
+        trace::Host().Text("(").Text(Unresolved(walked.Error())).Text(")");
+    NoteCritical(found.Error());
     trace::End();
     return found;
 }
@@ -533,7 +533,7 @@ Status FindNext() {
     const Status found = untraced::FindNext();
     PutSearchResult(found);
     trace::Host().Text("(what 4Eh read)");
-    NoteCritical(found.error);
+    NoteCritical(found.Error());
     trace::End();
     return found;
 }
@@ -557,11 +557,11 @@ Status RenameFile(const char* from, const char* to) {
     const Status renamed = untraced::RenameFile(from, to);
     PutStatus(renamed);
     TraceLine& host = trace::Host();
-    if (!source.resolved.Ok() || !source.resolved.value.exists || !target.resolved.Ok()) {
-        PutHost(source.resolved.Ok() && source.resolved.value.exists ? target : source, "renameat2", false);
+    if (!source.resolved.Ok() || !source.resolved.Value().exists || !target.resolved.Ok()) {
+        PutHost(source.resolved.Ok() && source.resolved.Value().exists ? target : source, "renameat2", false);
     } else {
-        const char* fromPath = source.resolved.value.hostPath.c_str();
-        const char* toPath = target.resolved.value.hostPath.c_str();
+        const char* fromPath = source.resolved.Value().hostPath.c_str();
+        const char* toPath = target.resolved.Value().hostPath.c_str();
         const char* fromSlash = strrchr(fromPath, '/');
         const char* toSlash = strrchr(toPath, '/');
         const bool sameDirectory = fromSlash - fromPath == toSlash - toPath &&
@@ -571,10 +571,10 @@ Status RenameFile(const char* from, const char* to) {
             if (trace::HostError() != 0)
                 host.Text(": ").Text(strerrorname_np(trace::HostError()));
         } else {
-            host.Text(toPath).Text(target.resolved.value.exists ? " (there: not replaced)" : "");
+            host.Text(toPath).Text(target.resolved.Value().exists ? " (there: not replaced)" : "");
         }
     }
-    NoteCritical(renamed.error);
+    NoteCritical(renamed.Error());
     trace::End();
     return renamed;
 }
