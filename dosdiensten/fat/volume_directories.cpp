@@ -25,23 +25,23 @@ msdos::Status Volume::MakeDirectory(const char* cwd, const char* path) {
         return {msdos::kDriveNotReady};
     msdos::Result<Walked> walked = Walk(cwd, path, false);
     if (!walked.Ok())
-        return {walked.error == msdos::kFileNotFound ? msdos::kPathNotFound : walked.error};
-    if (!walked.value.hasName)
+        return {walked.Error() == msdos::kFileNotFound ? msdos::kPathNotFound : walked.Error()};
+    if (!walked.Value().hasName)
         return {msdos::kAccessDenied};
-    msdos::Result<Found> found = FindName(walked.value.directory, walked.value.name);
+    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
     if (!found.Ok())
-        return {found.error};
-    if (found.value.exists)
+        return {found.Error()};
+    if (found.Value().exists)
         return {msdos::kAccessDenied};
-    if (walked.value.trailing)
+    if (walked.Value().trailing)
         return {msdos::kPathNotFound};
-    msdos::Result<EntryPlace> slot = FreeSlot(walked.value.directory);
+    msdos::Result<EntryPlace> slot = FreeSlot(walked.Value().directory);
     if (!slot.Ok())
-        return {slot.error};
+        return {slot.Error()};
     msdos::Result<uint32_t> cluster = Allocate();
     if (!cluster.Ok())
-        return {cluster.error};
-    if (cluster.value == 0)
+        return {cluster.Error()};
+    if (cluster.Value() == 0)
         return {msdos::kAccessDenied};
     uint32_t now = Now();
     DirectoryEntry entry{};
@@ -49,22 +49,22 @@ msdos::Status Volume::MakeDirectory(const char* cwd, const char* path) {
     entry.createTime = entry.writeTime = static_cast<uint16_t>(now);
     entry.createDate = entry.writeDate = entry.accessDate = static_cast<uint16_t>(now >> 16);
     // The new directory's cluster holds "." and ".." before its entry points to it.
-    if (uint16_t error = ZeroCluster(cluster.value, SectorRole::Directory); error != 0)
+    if (uint16_t error = ZeroCluster(cluster.Value(), SectorRole::Directory); error != 0)
         return {error};
     DirectoryEntry dots = entry;
     DotsName(dots, 1);
-    dots.SetCluster(cluster.value);
-    if (uint16_t error = WriteEntry({SectorOf(cluster.value), 0}, dots); error != 0)
+    dots.SetCluster(cluster.Value());
+    if (uint16_t error = WriteEntry({SectorOf(cluster.Value()), 0}, dots); error != 0)
         return {error};
     DotsName(dots, 2);
-    dots.SetCluster(walked.value.directory); // 0 for the root, on FAT32 too
-    if (uint16_t error = WriteEntry({SectorOf(cluster.value), 1}, dots); error != 0)
+    dots.SetCluster(walked.Value().directory); // 0 for the root, on FAT32 too
+    if (uint16_t error = WriteEntry({SectorOf(cluster.Value()), 1}, dots); error != 0)
         return {error};
-    __builtin_memcpy(entry.name, walked.value.name.fields, sizeof entry.name);
+    __builtin_memcpy(entry.name, walked.Value().name.fields, sizeof entry.name);
     if (entry.name[0] == kDeletedMark)
         entry.name[0] = kE5Stand;
-    entry.SetCluster(cluster.value);
-    if (uint16_t error = WriteEntry(slot.value, entry); error != 0)
+    entry.SetCluster(cluster.Value());
+    if (uint16_t error = WriteEntry(slot.Value(), entry); error != 0)
         return {error};
     return {Flush()};
 }
@@ -74,29 +74,29 @@ msdos::Status Volume::RemoveDirectory(const char* cwd, const char* path) {
         return {msdos::kDriveNotReady};
     msdos::Result<Walked> walked = Walk(cwd, path, false);
     if (!walked.Ok())
-        return {walked.error == msdos::kFileNotFound ? msdos::kPathNotFound : walked.error};
-    if (!walked.value.hasName)
+        return {walked.Error() == msdos::kFileNotFound ? msdos::kPathNotFound : walked.Error()};
+    if (!walked.Value().hasName)
         return {msdos::kAccessDenied}; // the root
-    msdos::Result<Found> found = FindName(walked.value.directory, walked.value.name);
+    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
     if (!found.Ok())
-        return {found.error};
-    if (!found.value.exists || (found.value.entry.attributes & Directory) == 0)
+        return {found.Error()};
+    if (!found.Value().exists || (found.Value().entry.attributes & Directory) == 0)
         return {msdos::kPathNotFound};
-    msdos::Result<uint32_t> cluster = EnteredCluster(walked.value, found.value.entry);
+    msdos::Result<uint32_t> cluster = EnteredCluster(walked.Value(), found.Value().entry);
     if (!cluster.Ok())
-        return {cluster.error};
+        return {cluster.Error()};
     msdos::Result<Walked> current = Walk("", cwd, false);
-    if (current.Ok() && current.value.hasName) {
-        msdos::Result<Found> here = FindName(current.value.directory, current.value.name);
-        if (here.Ok() && here.value.exists && here.value.place == found.value.place)
+    if (current.Ok() && current.Value().hasName) {
+        msdos::Result<Found> here = FindName(current.Value().directory, current.Value().name);
+        if (here.Ok() && here.Value().exists && here.Value().place == found.Value().place)
             return {msdos::kIsCurrentDirectory};
     }
     for (uint32_t index = 0;; ++index) {
         EntryPlace place;
-        msdos::Result<bool> slot = Slot(cluster.value, index, place);
+        msdos::Result<bool> slot = Slot(cluster.Value(), index, place);
         if (!slot.Ok())
-            return {slot.error};
-        if (!slot.value)
+            return {slot.Error()};
+        if (!slot.Value())
             break;
         DirectoryEntry entry{};
         if (uint16_t error = ReadEntry(place, entry); error != 0)
@@ -107,10 +107,10 @@ msdos::Status Volume::RemoveDirectory(const char* cwd, const char* path) {
             continue;
         return {msdos::kAccessDenied}; // not empty
     }
-    if (uint16_t error = MarkFree(walked.value.directory, found.value); error != 0)
+    if (uint16_t error = MarkFree(walked.Value().directory, found.Value()); error != 0)
         return {error};
     memoCluster_ = 0;
-    uint16_t freed = FreeChain(cluster.value);
+    uint16_t freed = FreeChain(cluster.Value());
     uint16_t flushed = Flush();
     return {freed != 0 ? freed : flushed};
 }
@@ -120,22 +120,22 @@ msdos::Status Volume::ChangeDirectory(const char* cwd, const char* path, char (&
         return {msdos::kDriveNotReady};
     msdos::Result<Walked> walked = Walk(cwd, path, false);
     if (!walked.Ok())
-        return {walked.error == msdos::kFileNotFound ? msdos::kPathNotFound : walked.error};
-    if (walked.value.hasName) {
-        msdos::Result<Found> found = FindName(walked.value.directory, walked.value.name);
+        return {walked.Error() == msdos::kFileNotFound ? msdos::kPathNotFound : walked.Error()};
+    if (walked.Value().hasName) {
+        msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
         if (!found.Ok())
-            return {found.error};
-        if (!found.value.exists || (found.value.entry.attributes & Directory) == 0)
+            return {found.Error()};
+        if (!found.Value().exists || (found.Value().entry.attributes & Directory) == 0)
             return {msdos::kPathNotFound};
-        if (msdos::Result<uint32_t> cluster = EnteredCluster(walked.value, found.value.entry); !cluster.Ok())
-            return {cluster.error};
+        if (msdos::Result<uint32_t> cluster = EnteredCluster(walked.Value(), found.Value().entry); !cluster.Ok())
+            return {cluster.Error()};
     }
     size_t length = 0;
-    while (walked.value.dosForm[length] != 0)
+    while (walked.Value().dosForm[length] != 0)
         ++length;
     if (length > 63)
         return {msdos::kPathNotFound};
-    __builtin_memcpy(directory, walked.value.dosForm, length + 1);
+    __builtin_memcpy(directory, walked.Value().dosForm, length + 1);
     return {msdos::kNoError};
 }
 
@@ -145,14 +145,14 @@ msdos::Status Volume::FindFirst(const char* cwd, const char* pattern, uint16_t m
         return {msdos::kDriveNotReady};
     msdos::Result<Walked> walked = Walk(cwd, pattern, true);
     if (!walked.Ok())
-        return {walked.error};
-    if (!walked.value.hasName || walked.value.trailing)
+        return {walked.Error()};
+    if (!walked.Value().hasName || walked.Value().trailing)
         return {msdos::kFileNotFound};
-    __builtin_memcpy(state.pattern, walked.value.name.fields, sizeof state.pattern);
+    __builtin_memcpy(state.pattern, walked.Value().name.fields, sizeof state.pattern);
     state.mask = static_cast<uint8_t>(mask);
-    state.directory = walked.value.directory;
+    state.directory = walked.Value().directory;
     state.next = 0;
-    return Step(state, found, host::HasWildcards(walked.value.name) ? msdos::kNoMoreFiles : msdos::kFileNotFound);
+    return Step(state, found, host::HasWildcards(walked.Value().name) ? msdos::kNoMoreFiles : msdos::kFileNotFound);
 }
 
 msdos::Status Volume::FindNext(SearchContinuation& state, FoundEntry& found) {
@@ -172,8 +172,8 @@ msdos::Status Volume::Step(SearchContinuation& state, FoundEntry& found, uint16_
         EntryPlace place;
         msdos::Result<bool> slot = Slot(state.directory, index, place);
         if (!slot.Ok())
-            return {slot.error};
-        if (!slot.value)
+            return {slot.Error()};
+        if (!slot.Value())
             break;
         DirectoryEntry entry{};
         if (uint16_t error = ReadEntry(place, entry); error != 0)

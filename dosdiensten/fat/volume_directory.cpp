@@ -49,12 +49,12 @@ size_t Length(const char* text) {
 
 msdos::Result<bool> Volume::Slot(uint32_t directory, uint32_t index, EntryPlace& place) {
     if (index >= kMostDirectoryEntries)
-        return {false, msdos::kNoError};
+        return false;
     if (IsRootCluster(directory) && layout_.type != FatType::Fat32) {
         if (index >= layout_.rootEntries)
-            return {false, msdos::kNoError};
+            return false;
         place = {layout_.rootStart + index / kEntriesPerSector, static_cast<uint16_t>(index % kEntriesPerSector)};
-        return {true, msdos::kNoError};
+        return true;
     }
     uint32_t first = IsRootCluster(directory) ? layout_.rootCluster : directory;
     uint32_t perCluster = layout_.sectorsPerCluster * kEntriesPerSector;
@@ -66,14 +66,14 @@ msdos::Result<bool> Volume::Slot(uint32_t directory, uint32_t index, EntryPlace&
         at = memoOrdinal_;
     }
     if (!ValidCluster(cluster))
-        return {false, msdos::kSectorNotFound};
+        return msdos::Failure{msdos::kSectorNotFound};
     while (at < ordinal) {
         msdos::Result<uint32_t> next = Next(cluster);
         if (!next.Ok())
-            return {false, next.error};
-        if (next.value == 0)
-            return {false, msdos::kNoError};
-        cluster = next.value;
+            return msdos::Failure{next.Error()};
+        if (next.Value() == 0)
+            return false;
+        cluster = next.Value();
         ++at;
     }
     memoDirectory_ = first;
@@ -81,7 +81,7 @@ msdos::Result<bool> Volume::Slot(uint32_t directory, uint32_t index, EntryPlace&
     memoCluster_ = cluster;
     uint32_t within = index % perCluster;
     place = {SectorOf(cluster) + within / kEntriesPerSector, static_cast<uint16_t>(within % kEntriesPerSector)};
-    return {true, msdos::kNoError};
+    return true;
 }
 
 uint16_t Volume::ReadEntry(const EntryPlace& place, DirectoryEntry& entry) {
@@ -116,14 +116,14 @@ msdos::Result<Volume::Found> Volume::FindName(uint32_t directory, const DosName&
         EntryPlace place;
         msdos::Result<bool> slot = Slot(directory, index, place);
         if (!slot.Ok())
-            return {found, slot.error};
-        if (!slot.value)
-            return {found, msdos::kNoError};
+            return msdos::Failure{slot.Error()};
+        if (!slot.Value())
+            return found;
         DirectoryEntry entry{};
         if (uint16_t error = ReadEntry(place, entry); error != 0)
-            return {found, error};
+            return msdos::Failure{error};
         if (entry.name[0] == kEndMark)
-            return {found, msdos::kNoError};
+            return found;
         if (entry.name[0] == kDeletedMark) {
             inRun = false;
             continue;
@@ -146,7 +146,7 @@ msdos::Result<Volume::Found> Volume::FindName(uint32_t directory, const DosName&
             found.place = place;
             found.index = index;
             found.longNameFirst = belongs ? runFirst : index;
-            return {found, msdos::kNoError};
+            return found;
         }
     }
 }
@@ -157,41 +157,41 @@ msdos::Result<EntryPlace> Volume::FreeSlot(uint32_t directory) {
         EntryPlace place;
         msdos::Result<bool> slot = Slot(directory, index, place);
         if (!slot.Ok())
-            return {{}, slot.error};
-        if (!slot.value)
+            return msdos::Failure{slot.Error()};
+        if (!slot.Value())
             break;
         DirectoryEntry entry{};
         if (uint16_t error = ReadEntry(place, entry); error != 0)
-            return {{}, error};
+            return msdos::Failure{error};
         if (entry.name[0] == kEndMark || entry.name[0] == kDeletedMark)
-            return {place, msdos::kNoError};
+            return place;
     }
     // Full: a fixed root cannot grow, nor a directory at its most entries, nor one on a full volume.
     if ((IsRootCluster(directory) && layout_.type != FatType::Fat32) || index >= kMostDirectoryEntries)
-        return {{}, msdos::kAccessDenied};
+        return msdos::Failure{msdos::kAccessDenied};
     uint32_t first = IsRootCluster(directory) ? layout_.rootCluster : directory;
     uint32_t last = first;
     for (uint32_t steps = 0;; ++steps) {
         msdos::Result<uint32_t> next = Next(last);
         if (!next.Ok())
-            return {{}, next.error};
-        if (next.value == 0)
+            return msdos::Failure{next.Error()};
+        if (next.Value() == 0)
             break;
         if (steps > layout_.clusterCount)
-            return {{}, msdos::kDataError};
-        last = next.value;
+            return msdos::Failure{msdos::kDataError};
+        last = next.Value();
     }
     msdos::Result<uint32_t> added = Allocate();
     if (!added.Ok())
-        return {{}, added.error};
-    if (added.value == 0)
-        return {{}, msdos::kAccessDenied};
+        return msdos::Failure{added.Error()};
+    if (added.Value() == 0)
+        return msdos::Failure{msdos::kAccessDenied};
     // Zeroed before the directory's chain reaches it: until then it is a cluster nothing points to.
-    if (uint16_t error = ZeroCluster(added.value, SectorRole::Directory); error != 0)
-        return {{}, error};
-    if (uint16_t error = SetFatEntry(last, added.value); error != 0)
-        return {{}, error};
-    return {{SectorOf(added.value), 0}, msdos::kNoError};
+    if (uint16_t error = ZeroCluster(added.Value(), SectorRole::Directory); error != 0)
+        return msdos::Failure{error};
+    if (uint16_t error = SetFatEntry(last, added.Value()); error != 0)
+        return msdos::Failure{error};
+    return EntryPlace{SectorOf(added.Value()), 0};
 }
 
 uint16_t Volume::MarkFree(uint32_t directory, const Found& found) {
@@ -201,8 +201,8 @@ uint16_t Volume::MarkFree(uint32_t directory, const Found& found) {
         EntryPlace place;
         msdos::Result<bool> slot = Slot(directory, index, place);
         if (!slot.Ok())
-            return slot.error;
-        if (!slot.value)
+            return slot.Error();
+        if (!slot.Value())
             return msdos::kDataError;
         DirectoryEntry entry{};
         if (uint16_t error = ReadEntry(place, entry); error != 0)
@@ -217,16 +217,16 @@ uint16_t Volume::MarkFree(uint32_t directory, const Found& found) {
 msdos::Result<uint32_t> Volume::DirectoryCluster(const DirectoryEntry& entry) {
     uint32_t cluster = entry.Cluster(layout_.type == FatType::Fat32);
     if (cluster == 0 || (layout_.type == FatType::Fat32 && cluster == layout_.rootCluster))
-        return {0, msdos::kDataError}; // a subdirectory that is the root
+        return msdos::Failure{msdos::kDataError}; // a subdirectory that is the root
     if (!ValidCluster(cluster))
-        return {0, msdos::kSectorNotFound};
-    return {cluster, msdos::kNoError};
+        return msdos::Failure{msdos::kSectorNotFound};
+    return cluster;
 }
 
 msdos::Result<uint32_t> Volume::EnteredCluster(const Walked& walked, const DirectoryEntry& entry) {
     msdos::Result<uint32_t> cluster = DirectoryCluster(entry);
-    if (cluster.Ok() && walked.OnTheWay(cluster.value))
-        return {0, msdos::kDataError};
+    if (cluster.Ok() && walked.OnTheWay(cluster.Value()))
+        return msdos::Failure{msdos::kDataError};
     return cluster;
 }
 
@@ -250,7 +250,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
             if (partLength == 0)
                 continue;
             if (count == kMostNames || !host::FormDosName(part, partLength, false, names[count]))
-                return {walked, msdos::kPathNotFound};
+                return msdos::Failure{msdos::kPathNotFound};
             ++count;
         }
     }
@@ -261,7 +261,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
     while (given.Next(part, partLength)) {
         bool last = given.at >= given.end;
         if (partLength == 0)
-            return {walked, msdos::kPathNotFound}; // "A\\B"
+            return msdos::Failure{msdos::kPathNotFound}; // "A\\B"
         if (IsDots(part, partLength)) {
             if (partLength == 2 && count > 0)
                 --count;
@@ -270,7 +270,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
         }
         bool isName = last && !endsInSeparator;
         if (count == kMostNames || !host::FormDosName(part, partLength, wildcards && isName, names[count]))
-            return {walked, isName ? msdos::kFileNotFound : msdos::kPathNotFound};
+            return msdos::Failure{isName ? msdos::kFileNotFound : msdos::kPathNotFound};
         walked.trailing = false;
         ++count;
     }
@@ -283,7 +283,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
         char name[13];
         size_t nameLength = host::DosNameText(names[i], name);
         if (at + nameLength + 1 >= sizeof walked.dosForm)
-            return {walked, msdos::kPathNotFound};
+            return msdos::Failure{msdos::kPathNotFound};
         if (i > 0)
             walked.dosForm[at++] = '\\';
         __builtin_memcpy(walked.dosForm + at, name, nameLength);
@@ -296,23 +296,23 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
     for (size_t i = 0; i + 1 < count; ++i) {
         msdos::Result<Found> found = FindName(directory, names[i]);
         if (!found.Ok())
-            return {walked, found.error};
-        if (!found.value.exists || (found.value.entry.attributes & Directory) == 0)
-            return {walked, msdos::kPathNotFound};
-        msdos::Result<uint32_t> cluster = DirectoryCluster(found.value.entry);
+            return msdos::Failure{found.Error()};
+        if (!found.Value().exists || (found.Value().entry.attributes & Directory) == 0)
+            return msdos::Failure{msdos::kPathNotFound};
+        msdos::Result<uint32_t> cluster = DirectoryCluster(found.Value().entry);
         if (!cluster.Ok())
-            return {walked, cluster.error};
+            return msdos::Failure{cluster.Error()};
         walked.way[walked.depth++] = directory;
         walked.directory = directory;
-        if (walked.OnTheWay(cluster.value))
-            return {walked, msdos::kDataError}; // a directory that holds itself
-        directory = cluster.value;
+        if (walked.OnTheWay(cluster.Value()))
+            return msdos::Failure{msdos::kDataError}; // a directory that holds itself
+        directory = cluster.Value();
     }
     walked.directory = directory;
     walked.hasName = count > 0;
     if (count > 0)
         walked.name = names[count - 1];
-    return {walked, msdos::kNoError};
+    return walked;
 }
 
 } // namespace fat

@@ -33,12 +33,12 @@ bool Volume::IsEnd(uint32_t value) const {
 
 msdos::Result<uint32_t> Volume::FatEntry(uint32_t cluster) {
     if (cluster >= layout_.clusterCount + 2)
-        return {0, msdos::kSectorNotFound};
+        return msdos::Failure{msdos::kSectorNotFound};
     uint32_t offset = EntryOffset(layout_.type, cluster);
     uint16_t error;
     const uint8_t* data = cache_.Fetch(layout_.fatStart + offset / kSectorBytes, SectorRole::Fat, error);
     if (data == nullptr)
-        return {0, error};
+        return msdos::Failure{error};
     uint32_t at = offset % kSectorBytes;
     switch (layout_.type) {
     case FatType::Fat12: {
@@ -49,19 +49,19 @@ msdos::Result<uint32_t> Volume::FatEntry(uint32_t cluster) {
         } else {
             const uint8_t* next = cache_.Fetch(layout_.fatStart + offset / kSectorBytes + 1, SectorRole::Fat, error);
             if (next == nullptr)
-                return {0, error};
+                return msdos::Failure{error};
             high = next[0];
         }
         uint32_t pair = low | high << 8;
-        return {(cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF, msdos::kNoError};
+        return (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF;
     }
     case FatType::Fat16:
-        return {static_cast<uint32_t>(data[at] | data[at + 1] << 8), msdos::kNoError};
+        return static_cast<uint32_t>(data[at] | data[at + 1] << 8);
     case FatType::Fat32:
         break;
     }
     uint32_t value = data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-    return {value & 0x0FFFFFFF, msdos::kNoError};
+    return value & 0x0FFFFFFF;
 }
 
 uint16_t Volume::SetFatEntry(uint32_t cluster, uint32_t value) {
@@ -125,12 +125,12 @@ msdos::Result<uint32_t> Volume::Next(uint32_t cluster) {
     msdos::Result<uint32_t> value = FatEntry(cluster);
     if (!value.Ok())
         return value;
-    if (IsEnd(value.value))
-        return {0, msdos::kNoError};
-    if (value.value == kFree || value.value == 1 || value.value == (EndOfChain() & ~8u))
-        return {0, msdos::kDataError}; // a chain through a free, reserved or bad cluster
-    if (!ValidCluster(value.value))
-        return {0, msdos::kSectorNotFound};
+    if (IsEnd(value.Value()))
+        return 0;
+    if (value.Value() == kFree || value.Value() == 1 || value.Value() == (EndOfChain() & ~8u))
+        return msdos::Failure{msdos::kDataError}; // a chain through a free, reserved or bad cluster
+    if (!ValidCluster(value.Value()))
+        return msdos::Failure{msdos::kSectorNotFound};
     return value;
 }
 
@@ -144,16 +144,16 @@ msdos::Result<uint32_t> Volume::Allocate() {
         msdos::Result<uint32_t> value = FatEntry(cluster);
         if (!value.Ok())
             return value;
-        if (value.value != kFree)
+        if (value.Value() != kFree)
             continue;
         if (uint16_t error = SetFatEntry(cluster, EndOfChain()); error != 0)
-            return {0, error};
+            return msdos::Failure{error};
         nextFree_ = cluster + 1;
         if (freeKnown_ && freeCount_ > 0)
             --freeCount_;
-        return {cluster, msdos::kNoError};
+        return cluster;
     }
-    return {0, msdos::kNoError};
+    return 0;
 }
 
 uint16_t Volume::FreeChain(uint32_t first) {
@@ -167,24 +167,24 @@ uint16_t Volume::FreeChain(uint32_t first) {
             ++freeCount_;
         if (!next.Ok())
             return 0;
-        cluster = next.value;
+        cluster = next.Value();
     }
     return 0;
 }
 
 msdos::Result<uint32_t> Volume::CountFree() {
     if (freeKnown_)
-        return {freeCount_, msdos::kNoError};
+        return freeCount_;
     uint32_t free = 0;
     for (uint32_t cluster = 2; cluster < layout_.clusterCount + 2; ++cluster) {
         msdos::Result<uint32_t> value = FatEntry(cluster);
         if (!value.Ok())
             return value;
-        free += value.value == kFree;
+        free += value.Value() == kFree;
     }
     freeKnown_ = true;
     freeCount_ = free;
-    return {free, msdos::kNoError};
+    return free;
 }
 
 uint16_t Volume::CheckChain(uint32_t first, uint32_t size) {
@@ -199,12 +199,12 @@ uint16_t Volume::CheckChain(uint32_t first, uint32_t size) {
     for (;;) {
         msdos::Result<uint32_t> next = Next(cluster);
         if (!next.Ok())
-            return next.error;
-        if (next.value == 0)
+            return next.Error();
+        if (next.Value() == 0)
             break;
         if (++length > layout_.clusterCount)
             return msdos::kDataError; // a loop
-        cluster = next.value;
+        cluster = next.Value();
     }
     return length < needed ? msdos::kDataError : 0;
 }

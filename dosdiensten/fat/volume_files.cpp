@@ -8,6 +8,13 @@ namespace {
 constexpr uint8_t kAccessMask = 0x07;
 constexpr uint16_t kInvalidFunction = 1; // 42h with an origin other than 0, 1 or 2
 
+// A count of bytes, or the error that took its place.
+msdos::Result<uint16_t> Moved(uint16_t count, uint16_t error) {
+    if (error != 0)
+        return msdos::Failure{error};
+    return count;
+}
+
 } // namespace
 
 Volume::HandleRecord* Volume::HandleOf(uint8_t handle) {
@@ -34,7 +41,7 @@ msdos::Result<uint8_t> Volume::NewHandle(const EntryPlace& place, const Director
     while (handle < kHandles && handles_[handle].file != 0)
         ++handle;
     if (handle == kHandles)
-        return {kNoHandle, msdos::kTooManyOpenFiles};
+        return msdos::Failure{msdos::kTooManyOpenFiles};
     OpenFileRecord* file = OpenRecordAt(place);
     if (file == nullptr) {
         for (OpenFileRecord& free : files_)
@@ -43,7 +50,7 @@ msdos::Result<uint8_t> Volume::NewHandle(const EntryPlace& place, const Director
                 break;
             }
         if (file == nullptr)
-            return {kNoHandle, msdos::kTooManyOpenFiles};
+            return msdos::Failure{msdos::kTooManyOpenFiles};
         *file = {};
         file->place = place;
         file->first = entry.Cluster(layout_.type == FatType::Fat32);
@@ -54,7 +61,7 @@ msdos::Result<uint8_t> Volume::NewHandle(const EntryPlace& place, const Director
     handles_[handle] = {};
     handles_[handle].file = static_cast<uint8_t>(file - files_ + 1);
     handles_[handle].access = access;
-    return {handle, msdos::kNoError};
+    return handle;
 }
 
 uint16_t Volume::ReleaseChain(const EntryPlace& place, uint32_t first) {
@@ -68,28 +75,28 @@ uint16_t Volume::ReleaseChain(const EntryPlace& place, uint32_t first) {
 
 msdos::Result<uint8_t> Volume::CreateFile(const char* cwd, const char* path, uint8_t attributes) {
     if (!open_)
-        return {kNoHandle, msdos::kDriveNotReady};
+        return msdos::Failure{msdos::kDriveNotReady};
     msdos::Result<Walked> walked = Walk(cwd, path, false);
     if (!walked.Ok())
-        return {kNoHandle, walked.error};
-    if (!walked.value.hasName)
-        return {kNoHandle, msdos::kAccessDenied};
-    msdos::Result<Found> found = FindName(walked.value.directory, walked.value.name);
+        return msdos::Failure{walked.Error()};
+    if (!walked.Value().hasName)
+        return msdos::Failure{msdos::kAccessDenied};
+    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
     if (!found.Ok())
-        return {kNoHandle, found.error};
-    if (walked.value.trailing)
-        return {kNoHandle, found.value.exists && (found.value.entry.attributes & Directory) != 0 ? msdos::kAccessDenied
+        return msdos::Failure{found.Error()};
+    if (walked.Value().trailing)
+        return msdos::Failure{found.Value().exists && (found.Value().entry.attributes & Directory) != 0 ? msdos::kAccessDenied
                                                                                                  : msdos::kPathNotFound};
     DirectoryEntry entry{};
     EntryPlace place;
     uint32_t oldChain = 0;
     uint32_t now = Now();
-    if (found.value.exists) {
-        const DirectoryEntry& old = found.value.entry;
+    if (found.Value().exists) {
+        const DirectoryEntry& old = found.Value().entry;
         if ((old.attributes & (Directory | VolumeLabel | ReadOnly)) != 0)
-            return {kNoHandle, msdos::kAccessDenied};
+            return msdos::Failure{msdos::kAccessDenied};
         entry = old;
-        place = found.value.place;
+        place = found.Value().place;
         oldChain = old.Cluster(layout_.type == FatType::Fat32);
         // A handle open on the file keeps its clusters: the file made anew is another.
         if (OpenFileRecord* open = OpenRecordAt(place); open != nullptr) {
@@ -97,11 +104,11 @@ msdos::Result<uint8_t> Volume::CreateFile(const char* cwd, const char* path, uin
             oldChain = 0;
         }
     } else {
-        msdos::Result<EntryPlace> free = FreeSlot(walked.value.directory);
+        msdos::Result<EntryPlace> free = FreeSlot(walked.Value().directory);
         if (!free.Ok())
-            return {kNoHandle, free.error};
-        place = free.value;
-        __builtin_memcpy(entry.name, walked.value.name.fields, sizeof entry.name);
+            return msdos::Failure{free.Error()};
+        place = free.Value();
+        __builtin_memcpy(entry.name, walked.Value().name.fields, sizeof entry.name);
         if (entry.name[0] == kDeletedMark)
             entry.name[0] = kE5Stand;
         entry.createTime = static_cast<uint16_t>(now);
@@ -115,40 +122,40 @@ msdos::Result<uint8_t> Volume::CreateFile(const char* cwd, const char* path, uin
     entry.accessDate = static_cast<uint16_t>(now >> 16);
     // The entry first, then its old clusters: a run stopped between leaves them unreferenced.
     if (uint16_t error = WriteEntry(place, entry); error != 0)
-        return {kNoHandle, error};
+        return msdos::Failure{error};
     if (oldChain != 0)
         if (uint16_t error = FreeChain(oldChain); error != 0)
-            return {kNoHandle, error};
+            return msdos::Failure{error};
     return NewHandle(place, entry, msdos::kReadWriteAccess);
 }
 
 msdos::Result<uint8_t> Volume::OpenFile(const char* cwd, const char* path, uint8_t access) {
     if (!open_)
-        return {kNoHandle, msdos::kDriveNotReady};
+        return msdos::Failure{msdos::kDriveNotReady};
     uint8_t mode = access & kAccessMask;
     if (mode > msdos::kReadWriteAccess)
-        return {kNoHandle, msdos::kInvalidAccessCode};
+        return msdos::Failure{msdos::kInvalidAccessCode};
     msdos::Result<Walked> walked = Walk(cwd, path, false);
     if (!walked.Ok())
-        return {kNoHandle, walked.error};
-    if (!walked.value.hasName)
-        return {kNoHandle, msdos::kAccessDenied};
-    msdos::Result<Found> found = FindName(walked.value.directory, walked.value.name);
+        return msdos::Failure{walked.Error()};
+    if (!walked.Value().hasName)
+        return msdos::Failure{msdos::kAccessDenied};
+    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
     if (!found.Ok())
-        return {kNoHandle, found.error};
-    if (!found.value.exists)
-        return {kNoHandle, walked.value.trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
-    const DirectoryEntry& entry = found.value.entry;
+        return msdos::Failure{found.Error()};
+    if (!found.Value().exists)
+        return msdos::Failure{walked.Value().trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
+    const DirectoryEntry& entry = found.Value().entry;
     if ((entry.attributes & Directory) != 0)
-        return {kNoHandle, msdos::kAccessDenied};
-    if (walked.value.trailing)
-        return {kNoHandle, msdos::kPathNotFound};
+        return msdos::Failure{msdos::kAccessDenied};
+    if (walked.Value().trailing)
+        return msdos::Failure{msdos::kPathNotFound};
     if ((entry.attributes & ReadOnly) != 0 && mode != msdos::kReadAccess)
-        return {kNoHandle, msdos::kAccessDenied};
-    if (OpenRecordAt(found.value.place) == nullptr)
+        return msdos::Failure{msdos::kAccessDenied};
+    if (OpenRecordAt(found.Value().place) == nullptr)
         if (uint16_t error = CheckChain(entry.Cluster(layout_.type == FatType::Fat32), entry.size); error != 0)
-            return {kNoHandle, error};
-    return NewHandle(found.value.place, entry, mode);
+            return msdos::Failure{error};
+    return NewHandle(found.Value().place, entry, mode);
 }
 
 uint16_t Volume::UpdateEntry(OpenFileRecord& file) {
@@ -188,11 +195,11 @@ msdos::Result<uint32_t> Volume::ClusterAt(HandleRecord& handle, uint32_t ordinal
     OpenFileRecord& file = FileOf(handle);
     if (file.first == 0) {
         if (!grow)
-            return {0, msdos::kDataError};
+            return msdos::Failure{msdos::kDataError};
         msdos::Result<uint32_t> first = Allocate();
-        if (!first.Ok() || first.value == 0)
+        if (!first.Ok() || first.Value() == 0)
             return first;
-        file.first = first.value;
+        file.first = first.Value();
         ForgetWalks(file);
     }
     uint32_t cluster = file.first;
@@ -205,31 +212,31 @@ msdos::Result<uint32_t> Volume::ClusterAt(HandleRecord& handle, uint32_t ordinal
         msdos::Result<uint32_t> next = Next(cluster);
         if (!next.Ok())
             return next;
-        if (next.value == 0) {
+        if (next.Value() == 0) {
             if (!grow)
-                return {0, msdos::kDataError}; // the file is longer than its chain
+                return msdos::Failure{msdos::kDataError}; // the file is longer than its chain
             // Marked as the chain's end before the chain reaches it.
             msdos::Result<uint32_t> added = Allocate();
-            if (!added.Ok() || added.value == 0)
+            if (!added.Ok() || added.Value() == 0)
                 return added;
-            if (uint16_t error = SetFatEntry(cluster, added.value); error != 0)
-                return {0, error};
-            next.value = added.value;
+            if (uint16_t error = SetFatEntry(cluster, added.Value()); error != 0)
+                return msdos::Failure{error};
+            next.Value() = added.Value();
         }
-        cluster = next.value;
+        cluster = next.Value();
         ++at;
     }
     handle.walkOrdinal = ordinal;
     handle.walkCluster = cluster;
-    return {cluster, msdos::kNoError};
+    return cluster;
 }
 
 msdos::Result<uint16_t> Volume::ReadHandle(uint8_t handle, void* data, uint16_t count) {
     HandleRecord* record = HandleOf(handle);
     if (record == nullptr)
-        return {0, msdos::kInvalidHandle};
+        return msdos::Failure{msdos::kInvalidHandle};
     if (record->access == msdos::kWriteAccess)
-        return {0, msdos::kAccessDenied};
+        return msdos::Failure{msdos::kAccessDenied};
     OpenFileRecord& file = FileOf(*record);
     uint32_t left = record->position < file.size ? file.size - record->position : 0;
     uint32_t wanted = count < left ? count : left;
@@ -240,9 +247,9 @@ msdos::Result<uint16_t> Volume::ReadHandle(uint8_t handle, void* data, uint16_t 
         uint32_t position = record->position;
         msdos::Result<uint32_t> cluster = ClusterAt(*record, position / clusterBytes, false);
         if (!cluster.Ok())
-            return {static_cast<uint16_t>(done), cluster.error};
+            return msdos::Failure{cluster.Error()};
         uint32_t within = position % clusterBytes;
-        uint32_t sector = SectorOf(cluster.value) + within / kSectorBytes;
+        uint32_t sector = SectorOf(cluster.Value()) + within / kSectorBytes;
         uint32_t at = within % kSectorBytes;
         uint32_t chunk = kSectorBytes - at;
         if (chunk > wanted - done)
@@ -250,12 +257,12 @@ msdos::Result<uint16_t> Volume::ReadHandle(uint8_t handle, void* data, uint16_t 
         uint16_t error;
         const uint8_t* bytes = cache_.Fetch(sector, SectorRole::FileData, error);
         if (bytes == nullptr)
-            return {static_cast<uint16_t>(done), error};
+            return msdos::Failure{error};
         __builtin_memcpy(out + done, bytes + at, chunk);
         done += chunk;
         record->position += chunk;
     }
-    return {static_cast<uint16_t>(done), msdos::kNoError};
+    return static_cast<uint16_t>(done);
 }
 
 msdos::Result<uint16_t> Volume::WriteBytes(HandleRecord& handle, const uint8_t* data, uint32_t count) {
@@ -266,11 +273,11 @@ msdos::Result<uint16_t> Volume::WriteBytes(HandleRecord& handle, const uint8_t* 
         uint32_t position = handle.position;
         msdos::Result<uint32_t> cluster = ClusterAt(handle, position / clusterBytes, true);
         if (!cluster.Ok())
-            return {static_cast<uint16_t>(done), cluster.error};
-        if (cluster.value == 0)
+            return msdos::Failure{cluster.Error()};
+        if (cluster.Value() == 0)
             break; // the volume is full: a short write
         uint32_t within = position % clusterBytes;
-        uint32_t sector = SectorOf(cluster.value) + within / kSectorBytes;
+        uint32_t sector = SectorOf(cluster.Value()) + within / kSectorBytes;
         uint32_t at = within % kSectorBytes;
         uint32_t chunk = kSectorBytes - at;
         if (chunk > count - done)
@@ -285,28 +292,28 @@ msdos::Result<uint16_t> Volume::WriteBytes(HandleRecord& handle, const uint8_t* 
             uint16_t error;
             bytes = cache_.Fetch(sector, SectorRole::FileData, error);
             if (bytes == nullptr)
-                return {static_cast<uint16_t>(done), error};
+                return msdos::Failure{error};
         }
         if (data != nullptr)
             __builtin_memcpy(bytes + at, data + done, chunk);
         else
             __builtin_memset(bytes + at, 0, chunk);
         if (uint16_t error = cache_.Store(sector, SectorRole::FileData); error != 0)
-            return {static_cast<uint16_t>(done), error};
+            return msdos::Failure{error};
         done += chunk;
         handle.position += chunk;
         if (handle.position > file.size)
             file.size = handle.position;
     }
-    return {static_cast<uint16_t>(done), msdos::kNoError};
+    return static_cast<uint16_t>(done);
 }
 
 msdos::Result<uint16_t> Volume::WriteHandle(uint8_t handle, const void* data, uint16_t count) {
     HandleRecord* record = HandleOf(handle);
     if (record == nullptr)
-        return {0, msdos::kInvalidHandle};
+        return msdos::Failure{msdos::kInvalidHandle};
     if (record->access == msdos::kReadAccess)
-        return {0, msdos::kAccessDenied};
+        return msdos::Failure{msdos::kAccessDenied};
     OpenFileRecord& file = FileOf(*record);
     record->written = true;
     if (!file.timeSet)
@@ -314,7 +321,7 @@ msdos::Result<uint16_t> Volume::WriteHandle(uint8_t handle, const void* data, ui
     if (count == 0) {
         uint16_t error = SetLength(*record, record->position);
         uint16_t updated = UpdateEntry(file);
-        return {0, error != 0 ? error : updated};
+        return Moved(0, error != 0 ? error : updated);
     }
     uint32_t room = 0xFFFFFFFFu - record->position;
     uint32_t wanted = count < room ? count : room;
@@ -322,16 +329,16 @@ msdos::Result<uint16_t> Volume::WriteHandle(uint8_t handle, const void* data, ui
     if (record->position > file.size) {
         uint32_t target = record->position;
         record->position = file.size;
-        msdos::Result<uint16_t> gap{0, msdos::kNoError};
+        msdos::Result<uint16_t> gap = uint16_t{0};
         while (record->position < target && gap.Ok()) {
             uint32_t step = target - record->position < 0x8000 ? target - record->position : 0x8000;
             gap = WriteBytes(*record, nullptr, step);
-            if (gap.Ok() && gap.value < step)
+            if (gap.Ok() && gap.Value() < step)
                 break;
         }
         if (!gap.Ok() || record->position < target) {
             uint16_t updated = UpdateEntry(file);
-            return {0, !gap.Ok() ? gap.error : updated};
+            return Moved(0, !gap.Ok() ? gap.Error() : updated);
         }
     }
     msdos::Result<uint16_t> written = WriteBytes(*record, static_cast<const uint8_t*>(data), wanted);
@@ -339,7 +346,7 @@ msdos::Result<uint16_t> Volume::WriteHandle(uint8_t handle, const void* data, ui
     // holds what they promise.
     uint16_t updated = UpdateEntry(file);
     if (written.Ok() && updated != 0)
-        return {written.value, updated};
+        return msdos::Failure{updated};
     return written;
 }
 
@@ -350,15 +357,15 @@ uint16_t Volume::SetLength(HandleRecord& handle, uint32_t length) {
             return 0;
         uint32_t position = handle.position;
         handle.position = file.size;
-        msdos::Result<uint16_t> gap{0, msdos::kNoError};
+        msdos::Result<uint16_t> gap = uint16_t{0};
         while (handle.position < length && gap.Ok()) {
             uint32_t step = length - handle.position < 0x8000 ? length - handle.position : 0x8000;
             gap = WriteBytes(handle, nullptr, step);
-            if (gap.Ok() && gap.value < step)
+            if (gap.Ok() && gap.Value() < step)
                 break;
         }
         handle.position = position;
-        return gap.Ok() ? 0 : gap.error;
+        return gap.Ok() ? 0 : gap.Error();
     }
     // Shorter: the entry first, then the chain's new end, then the clusters beyond it.
     uint32_t clusterBytes = ClusterBytes();
@@ -376,13 +383,13 @@ uint16_t Volume::SetLength(HandleRecord& handle, uint32_t length) {
             return error;
         msdos::Result<uint32_t> last = ClusterAt(handle, keep - 1, false);
         if (!last.Ok())
-            return last.error;
-        msdos::Result<uint32_t> next = Next(last.value);
+            return last.Error();
+        msdos::Result<uint32_t> next = Next(last.Value());
         if (!next.Ok())
-            return next.error;
-        rest = next.value;
+            return next.Error();
+        rest = next.Value();
         if (rest != 0)
-            if (uint16_t error = SetFatEntry(last.value, EndOfChain()); error != 0)
+            if (uint16_t error = SetFatEntry(last.Value(), EndOfChain()); error != 0)
                 return error;
     }
     ForgetWalks(file);
@@ -392,7 +399,7 @@ uint16_t Volume::SetLength(HandleRecord& handle, uint32_t length) {
 msdos::Result<uint32_t> Volume::SeekHandle(uint8_t handle, uint8_t origin, int32_t offset) {
     HandleRecord* record = HandleOf(handle);
     if (record == nullptr)
-        return {0, msdos::kInvalidHandle};
+        return msdos::Failure{msdos::kInvalidHandle};
     uint32_t base;
     switch (origin) {
     case 0:
@@ -405,17 +412,17 @@ msdos::Result<uint32_t> Volume::SeekHandle(uint8_t handle, uint8_t origin, int32
         base = FileOf(*record).size;
         break;
     default:
-        return {0, kInvalidFunction};
+        return msdos::Failure{kInvalidFunction};
     }
     record->position = base + static_cast<uint32_t>(offset);
-    return {record->position, msdos::kNoError};
+    return record->position;
 }
 
 msdos::Result<uint32_t> Volume::GetFileTime(uint8_t handle) {
     HandleRecord* record = HandleOf(handle);
     if (record == nullptr)
-        return {0, msdos::kInvalidHandle};
-    return {FileOf(*record).timeStamp, msdos::kNoError};
+        return msdos::Failure{msdos::kInvalidHandle};
+    return FileOf(*record).timeStamp;
 }
 
 msdos::Status Volume::SetFileTime(uint8_t handle, uint32_t timeStamp) {

@@ -68,14 +68,14 @@ uint16_t Volume::Flush() {
         // The free count as the FAT has it: FSInfo is a hint that other systems trust.
         msdos::Result<uint32_t> free = CountFree();
         if (!free.Ok())
-            return free.error;
+            return free.Error();
         uint16_t error;
         uint8_t* data = cache_.Fetch(layout_.fsInfo, SectorRole::FsInfo, error);
         if (data == nullptr)
             return error;
         FsInfoSector info;
         __builtin_memcpy(&info, data, kSectorBytes);
-        info.freeCount = free.value;
+        info.freeCount = free.Value();
         info.nextFree = nextFree_;
         __builtin_memcpy(data, &info, kSectorBytes);
         if (uint16_t stored = cache_.Store(layout_.fsInfo, SectorRole::FsInfo); stored != 0)
@@ -90,7 +90,7 @@ uint16_t Volume::CloseAll() {
     for (uint8_t handle = 0; handle < kHandles; ++handle)
         if (handles_[handle].file != 0)
             if (msdos::Status closed = CloseHandle(handle); !closed.Ok() && first == 0)
-                first = closed.error;
+                first = closed.Error();
     uint16_t flushed = Flush();
     return first != 0 ? first : flushed;
 }
@@ -101,10 +101,10 @@ msdos::DriveFigures Volume::GetDriveFigures() {
         return {msdos::kInvalidDriveSectors, 0, 0, 0};
     uint32_t clusterBytes = ClusterBytes();
     if (clusterBytes <= 32768 && layout_.clusterCount <= 65535)
-        return {static_cast<uint16_t>(layout_.sectorsPerCluster), static_cast<uint16_t>(free.value),
+        return {static_cast<uint16_t>(layout_.sectorsPerCluster), static_cast<uint16_t>(free.Value()),
                 static_cast<uint16_t>(kSectorBytes), static_cast<uint16_t>(layout_.clusterCount)};
     return host::DriveFiguresFor(static_cast<uint64_t>(layout_.clusterCount) * clusterBytes,
-                                 static_cast<uint64_t>(free.value) * clusterBytes);
+                                 static_cast<uint64_t>(free.Value()) * clusterBytes);
 }
 
 } // namespace fat

@@ -73,8 +73,8 @@ TEST(HostileVolume, ChainsThatCannotBeRightGiveErrors) {
         std::vector<uint8_t> before = damaged.bytes;
         OpenVolume open(damaged.bytes);
         ASSERT_TRUE(open.volume.Open(open.store).Ok());
-        EXPECT_EQ(open.volume.OpenFile("", "FILE.DAT", 0).error, c.expected) << c.what;
-        EXPECT_EQ(open.volume.OpenFile("", "FILE.DAT", 2).error, c.expected) << c.what;
+        EXPECT_EQ(open.volume.OpenFile("", "FILE.DAT", 0).Error(), c.expected) << c.what;
+        EXPECT_EQ(open.volume.OpenFile("", "FILE.DAT", 2).Error(), c.expected) << c.what;
         EXPECT_EQ(open.store.writes, 0u) << c.what;
         EXPECT_TRUE(damaged.bytes == before) << c.what;
     }
@@ -87,7 +87,7 @@ TEST(HostileVolume, AnErasedLoopEndsAndFreesOnlyItsOwn) {
     ASSERT_TRUE(open.volume.Open(open.store).Ok());
     ASSERT_TRUE(open.volume.DeleteFile("", "FILE.DAT").Ok());
     for (uint32_t cluster = 2; cluster < 6; ++cluster)
-        EXPECT_EQ(open.volume.FatEntry(cluster).value, 0u) << cluster;
+        EXPECT_EQ(open.volume.FatEntry(cluster).Value(), 0u) << cluster;
     EXPECT_TRUE(open.volume.FatEntry(6).Ok());
 }
 
@@ -104,12 +104,12 @@ TEST(HostileVolume, ADirectoryThatHoldsItselfIsRefused) {
     fat::Volume& volume = open.volume;
     ASSERT_TRUE(volume.Open(open.store).Ok());
     char current[64];
-    EXPECT_EQ(volume.ChangeDirectory("", "SUB\\LOOP", current).error, msdos::kDataError);
-    EXPECT_EQ(volume.OpenFile("", "SUB\\LOOP\\X.DAT", 0).error, msdos::kDataError);
+    EXPECT_EQ(volume.ChangeDirectory("", "SUB\\LOOP", current).Error(), msdos::kDataError);
+    EXPECT_EQ(volume.OpenFile("", "SUB\\LOOP\\X.DAT", 0).Error(), msdos::kDataError);
     fat::SearchContinuation state;
     fat::FoundEntry found;
-    EXPECT_EQ(volume.FindFirst("", "SUB\\LOOP\\*.*", 0, state, found).error, msdos::kDataError);
-    EXPECT_EQ(volume.MakeDirectory("", "SUB\\LOOP\\NIEUW").error, msdos::kDataError);
+    EXPECT_EQ(volume.FindFirst("", "SUB\\LOOP\\*.*", 0, state, found).Error(), msdos::kDataError);
+    EXPECT_EQ(volume.MakeDirectory("", "SUB\\LOOP\\NIEUW").Error(), msdos::kDataError);
 }
 
 TEST(HostileVolume, ASubdirectoryOutsideTheVolumeIsRefused) {
@@ -120,8 +120,8 @@ TEST(HostileVolume, ASubdirectoryOutsideTheVolumeIsRefused) {
     OpenVolume open(damaged.bytes);
     ASSERT_TRUE(open.volume.Open(open.store).Ok());
     char current[64];
-    EXPECT_EQ(open.volume.ChangeDirectory("", "SUB", current).error, msdos::kSectorNotFound);
-    EXPECT_EQ(open.volume.RemoveDirectory("", "SUB").error, msdos::kSectorNotFound);
+    EXPECT_EQ(open.volume.ChangeDirectory("", "SUB", current).Error(), msdos::kSectorNotFound);
+    EXPECT_EQ(open.volume.RemoveDirectory("", "SUB").Error(), msdos::kSectorNotFound);
     EXPECT_EQ(open.store.writes, 0u);
 }
 
@@ -132,7 +132,7 @@ TEST(HostileVolume, NoVolumeAtAllIsRefusedWithTheReason) {
     ASSERT_FALSE(result.Ok());
     EXPECT_STREQ(result.reason, "neither a FAT volume nor a partition table");
     EXPECT_FALSE(open.volume.IsOpen());
-    EXPECT_EQ(open.volume.OpenFile("", "X", 0).error, msdos::kDriveNotReady);
+    EXPECT_EQ(open.volume.OpenFile("", "X", 0).Error(), msdos::kDriveNotReady);
 }
 
 } // namespace

@@ -23,14 +23,14 @@ void Writer(fat::Volume& volume) {
     (void)volume.MakeDirectory("", "MAP");
     msdos::Result<uint8_t> first = volume.CreateFile("", "EERSTE.DAT", 0);
     for (int i = 0; i < 6 && first.Ok(); ++i)
-        (void)volume.WriteHandle(first.value, block.data(), static_cast<uint16_t>(block.size()));
+        (void)volume.WriteHandle(first.Value(), block.data(), static_cast<uint16_t>(block.size()));
     msdos::Result<uint8_t> second = volume.CreateFile("", "TWEEDE.DAT", 0);
     if (second.Ok()) {
-        (void)volume.WriteHandle(second.value, block.data(), 2000);
-        (void)volume.CloseHandle(second.value);
+        (void)volume.WriteHandle(second.Value(), block.data(), 2000);
+        (void)volume.CloseHandle(second.Value());
     }
     if (first.Ok())
-        (void)volume.CloseHandle(first.value);
+        (void)volume.CloseHandle(first.Value());
     (void)volume.RenameFile("", "EERSTE.DAT", "MAP\\EERSTE.DAT");
     (void)volume.DeleteFile("", "TWEEDE.DAT");
     (void)volume.CloseAll();

@@ -25,14 +25,14 @@ std::string Pattern(size_t size, char seed) {
 // Creates NAME (in the current directory cwd) with the content, in writes of at most 4000 bytes.
 void WriteWhole(fat::Volume& volume, const char* cwd, const char* name, const std::string& content) {
     msdos::Result<uint8_t> handle = volume.CreateFile(cwd, name, 0);
-    ASSERT_TRUE(handle.Ok()) << handle.error;
+    ASSERT_TRUE(handle.Ok()) << handle.Error();
     for (size_t at = 0; at < content.size(); at += 4000) {
         uint16_t count = static_cast<uint16_t>(std::min<size_t>(4000, content.size() - at));
-        msdos::Result<uint16_t> written = volume.WriteHandle(handle.value, content.data() + at, count);
-        ASSERT_TRUE(written.Ok()) << written.error;
-        ASSERT_EQ(written.value, count);
+        msdos::Result<uint16_t> written = volume.WriteHandle(handle.Value(), content.data() + at, count);
+        ASSERT_TRUE(written.Ok()) << written.Error();
+        ASSERT_EQ(written.Value(), count);
     }
-    ASSERT_TRUE(volume.CloseHandle(handle.value).Ok());
+    ASSERT_TRUE(volume.CloseHandle(handle.Value()).Ok());
 }
 
 std::vector<std::string> Listing(fat::Volume& volume, const char* cwd, const char* pattern, uint16_t mask) {
@@ -97,21 +97,21 @@ TEST_P(VolumeOnImage, ReadsBackWhatOthersWrote) {
     OpenVolume open(bytes);
     ASSERT_TRUE(open.volume.Open(open.store).Ok());
     msdos::Result<uint8_t> handle = open.volume.OpenFile("", "los.bin", msdos::kReadAccess);
-    ASSERT_TRUE(handle.Ok()) << handle.error;
+    ASSERT_TRUE(handle.Ok()) << handle.Error();
     std::string back(content.size() + 10, 0);
     size_t at = 0;
     for (;;) {
-        msdos::Result<uint16_t> got = open.volume.ReadHandle(handle.value, back.data() + at, 3000);
+        msdos::Result<uint16_t> got = open.volume.ReadHandle(handle.Value(), back.data() + at, 3000);
         ASSERT_TRUE(got.Ok());
-        if (got.value == 0)
+        if (got.Value() == 0)
             break;
-        at += got.value;
+        at += got.Value();
     }
     back.resize(at);
     EXPECT_EQ(back, content);
-    EXPECT_EQ(open.volume.SeekHandle(handle.value, 2, -5).value, content.size() - 5);
+    EXPECT_EQ(open.volume.SeekHandle(handle.Value(), 2, -5).Value(), content.size() - 5);
     char tail[8] = {};
-    EXPECT_EQ(open.volume.ReadHandle(handle.value, tail, 8).value, 5);
+    EXPECT_EQ(open.volume.ReadHandle(handle.Value(), tail, 8).Value(), 5);
     EXPECT_EQ(std::string(tail, 5), content.substr(content.size() - 5));
 }
 
@@ -121,21 +121,21 @@ TEST_P(VolumeOnImage, DirectoriesAsDosMakesAndRemovesThem) {
     fat::Volume& volume = open.volume;
     ASSERT_TRUE(volume.Open(open.store).Ok());
     ASSERT_TRUE(volume.MakeDirectory("", "Test ").Ok());
-    EXPECT_EQ(volume.MakeDirectory("", "TEST").error, msdos::kAccessDenied);
-    EXPECT_EQ(volume.MakeDirectory("", "NIET\\DA").error, msdos::kPathNotFound);
+    EXPECT_EQ(volume.MakeDirectory("", "TEST").Error(), msdos::kAccessDenied);
+    EXPECT_EQ(volume.MakeDirectory("", "NIET\\DA").Error(), msdos::kPathNotFound);
     char current[64];
     ASSERT_TRUE(volume.ChangeDirectory("", "test", current).Ok());
     EXPECT_STREQ(current, "TEST");
     EXPECT_EQ(Listing(volume, current, "*.*", Directory), (std::vector<std::string>{".", ".."}));
     EXPECT_TRUE(Listing(volume, current, "*.*", 0).empty());
     WriteWhole(volume, current, "BESTAND.DAT", "x");
-    EXPECT_EQ(volume.RemoveDirectory("", "TEST").error, msdos::kAccessDenied); // not empty
+    EXPECT_EQ(volume.RemoveDirectory("", "TEST").Error(), msdos::kAccessDenied); // not empty
     ASSERT_TRUE(volume.DeleteFile(current, "BESTAND.DAT").Ok());
-    EXPECT_EQ(volume.RemoveDirectory(current, "\\TEST").error, msdos::kIsCurrentDirectory);
+    EXPECT_EQ(volume.RemoveDirectory(current, "\\TEST").Error(), msdos::kIsCurrentDirectory);
     ASSERT_TRUE(volume.ChangeDirectory(current, "..", current).Ok());
     EXPECT_STREQ(current, "");
     EXPECT_TRUE(volume.RemoveDirectory("", "Test ").Ok());
-    EXPECT_EQ(volume.RemoveDirectory("", "TEST").error, msdos::kPathNotFound);
+    EXPECT_EQ(volume.RemoveDirectory("", "TEST").Error(), msdos::kPathNotFound);
     ASSERT_EQ(volume.CloseAll(), 0);
     image.Save(bytes);
     EXPECT_EQ(image.Check(), "");
@@ -161,9 +161,9 @@ TEST_P(VolumeOnImage, SearchGivesDiskOrderAndANewEntryTakesTheFirstFreeSlot) {
     EXPECT_EQ(Listing(volume, "", "A.TXT", 0), (std::vector<std::string>{"A.TXT"}));
     fat::SearchContinuation state;
     fat::FoundEntry found;
-    EXPECT_EQ(volume.FindFirst("", "GEEN.TXT", 0, state, found).error, msdos::kFileNotFound);
-    EXPECT_EQ(volume.FindFirst("", "*.BAK", 0, state, found).error, msdos::kNoMoreFiles);
-    EXPECT_EQ(volume.FindFirst("", "NIET\\*.*", 0, state, found).error, msdos::kPathNotFound);
+    EXPECT_EQ(volume.FindFirst("", "GEEN.TXT", 0, state, found).Error(), msdos::kFileNotFound);
+    EXPECT_EQ(volume.FindFirst("", "*.BAK", 0, state, found).Error(), msdos::kNoMoreFiles);
+    EXPECT_EQ(volume.FindFirst("", "NIET\\*.*", 0, state, found).Error(), msdos::kPathNotFound);
     ASSERT_EQ(volume.CloseAll(), 0);
     image.Save(bytes);
     EXPECT_EQ(image.Check(), "");
@@ -176,7 +176,7 @@ TEST_P(VolumeOnImage, TheLabelIsFoundOnlyByItsBit) {
     ASSERT_TRUE(open.volume.Open(open.store).Ok());
     EXPECT_EQ(Listing(open.volume, "", "*.*", VolumeLabel), (std::vector<std::string>{"LESDISK"}));
     EXPECT_TRUE(Listing(open.volume, "", "*.*", Hidden | SystemFile | Directory).empty());
-    EXPECT_EQ(open.volume.OpenFile("", "LESDISK", 0).error, msdos::kFileNotFound);
+    EXPECT_EQ(open.volume.OpenFile("", "LESDISK", 0).Error(), msdos::kFileNotFound);
 }
 
 TEST_P(VolumeOnImage, LongNamesGoWithTheirShortEntry) {
@@ -213,26 +213,26 @@ TEST_P(VolumeOnImage, ErrorsAsDosGivesThem) {
         uint16_t error;
         uint16_t expected;
     } cases[] = {
-        {"open a missing file", volume.OpenFile("", "NIET.DAT", 2).error, msdos::kFileNotFound},
-        {"open in a missing directory", volume.OpenFile("", "NIET\\X.DAT", 2).error, msdos::kPathNotFound},
-        {"open a read-only file for writing", volume.OpenFile("", "ALLEEN.LEZ", 2).error, msdos::kAccessDenied},
-        {"open a directory", volume.OpenFile("", "MAP", 0).error, msdos::kAccessDenied},
-        {"an access code beyond 2", volume.OpenFile("", "ALLEEN.LEZ", 3).error, msdos::kInvalidAccessCode},
-        {"create over a read-only file", volume.CreateFile("", "ALLEEN.LEZ", 0).error, msdos::kAccessDenied},
-        {"erase a read-only file", volume.DeleteFile("", "ALLEEN.LEZ").error, msdos::kAccessDenied},
-        {"erase a directory", volume.DeleteFile("", "MAP").error, msdos::kAccessDenied},
-        {"rename onto an existing name", volume.RenameFile("", "ALLEEN.LEZ", "MAP").error, msdos::kAccessDenied},
-        {"rename a missing file", volume.RenameFile("", "NIET.DAT", "X.DAT").error, msdos::kFileNotFound},
-        {"attributes of a missing file", volume.GetAttributes("", "NIET.DAT").error, msdos::kFileNotFound},
-        {"the directory bit given to a file", volume.SetAttributes("", "ALLEEN.LEZ", Directory).error,
+        {"open a missing file", volume.OpenFile("", "NIET.DAT", 2).Error(), msdos::kFileNotFound},
+        {"open in a missing directory", volume.OpenFile("", "NIET\\X.DAT", 2).Error(), msdos::kPathNotFound},
+        {"open a read-only file for writing", volume.OpenFile("", "ALLEEN.LEZ", 2).Error(), msdos::kAccessDenied},
+        {"open a directory", volume.OpenFile("", "MAP", 0).Error(), msdos::kAccessDenied},
+        {"an access code beyond 2", volume.OpenFile("", "ALLEEN.LEZ", 3).Error(), msdos::kInvalidAccessCode},
+        {"create over a read-only file", volume.CreateFile("", "ALLEEN.LEZ", 0).Error(), msdos::kAccessDenied},
+        {"erase a read-only file", volume.DeleteFile("", "ALLEEN.LEZ").Error(), msdos::kAccessDenied},
+        {"erase a directory", volume.DeleteFile("", "MAP").Error(), msdos::kAccessDenied},
+        {"rename onto an existing name", volume.RenameFile("", "ALLEEN.LEZ", "MAP").Error(), msdos::kAccessDenied},
+        {"rename a missing file", volume.RenameFile("", "NIET.DAT", "X.DAT").Error(), msdos::kFileNotFound},
+        {"attributes of a missing file", volume.GetAttributes("", "NIET.DAT").Error(), msdos::kFileNotFound},
+        {"the directory bit given to a file", volume.SetAttributes("", "ALLEEN.LEZ", Directory).Error(),
          msdos::kAccessDenied},
-        {"close a handle never opened", volume.CloseHandle(7).error, msdos::kInvalidHandle},
-        {"remove the root", volume.RemoveDirectory("", "\\").error, msdos::kAccessDenied},
+        {"close a handle never opened", volume.CloseHandle(7).Error(), msdos::kInvalidHandle},
+        {"remove the root", volume.RemoveDirectory("", "\\").Error(), msdos::kAccessDenied},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.error, c.expected) << c.what;
-    EXPECT_EQ(volume.GetAttributes("", "ALLEEN.LEZ").value, ReadOnly); // 4301h replaces every bit
-    EXPECT_EQ(volume.GetAttributes("", "MAP").value, Directory);
+    EXPECT_EQ(volume.GetAttributes("", "ALLEEN.LEZ").Value(), ReadOnly); // 4301h replaces every bit
+    EXPECT_EQ(volume.GetAttributes("", "MAP").Value(), Directory);
     ASSERT_EQ(volume.CloseAll(), 0);
     image.Save(bytes);
     EXPECT_EQ(image.Check(), "");
@@ -246,13 +246,13 @@ TEST_P(VolumeOnImage, AnErasedOpenFileKeepsItsClustersUntilClosed) {
     std::string first = Pattern(9000, 'a');
     msdos::Result<uint8_t> handle = volume.CreateFile("", "WEG.DAT", 0);
     ASSERT_TRUE(handle.Ok());
-    ASSERT_EQ(volume.WriteHandle(handle.value, first.data(), 9000).value, 9000);
+    ASSERT_EQ(volume.WriteHandle(handle.Value(), first.data(), 9000).Value(), 9000);
     ASSERT_TRUE(volume.DeleteFile("", "WEG.DAT").Ok());
     std::string other = Pattern(30000, 'k');
     WriteWhole(volume, "", "ANDER.DAT", other);
     // The erased file's further writes reach its own clusters only.
-    ASSERT_EQ(volume.WriteHandle(handle.value, first.data(), 9000).value, 9000);
-    ASSERT_TRUE(volume.CloseHandle(handle.value).Ok());
+    ASSERT_EQ(volume.WriteHandle(handle.Value(), first.data(), 9000).Value(), 9000);
+    ASSERT_TRUE(volume.CloseHandle(handle.Value()).Ok());
     ASSERT_EQ(volume.CloseAll(), 0);
     image.Save(bytes);
     EXPECT_EQ(image.Check(), "");
@@ -301,22 +301,22 @@ TEST(VolumeLimits, AFullRootAndAFullDiskGiveDosErrors) {
     ASSERT_TRUE(volume.Open(open.store).Ok());
     for (int i = 0; i < 16; ++i)
         WriteWhole(volume, "", ("F" + std::to_string(i)).c_str(), "");
-    EXPECT_EQ(volume.CreateFile("", "NOG.EEN", 0).error, msdos::kAccessDenied);
-    EXPECT_EQ(volume.MakeDirectory("", "MAP").error, msdos::kAccessDenied);
+    EXPECT_EQ(volume.CreateFile("", "NOG.EEN", 0).Error(), msdos::kAccessDenied);
+    EXPECT_EQ(volume.MakeDirectory("", "MAP").Error(), msdos::kAccessDenied);
     ASSERT_TRUE(volume.DeleteFile("", "F0").Ok());
     msdos::Result<uint8_t> handle = volume.CreateFile("", "VOL.DAT", 0);
     ASSERT_TRUE(handle.Ok());
     std::string block(60000, 'z');
     uint32_t total = 0;
     for (;;) {
-        msdos::Result<uint16_t> written = volume.WriteHandle(handle.value, block.data(), 60000);
-        ASSERT_TRUE(written.Ok()) << written.error;
-        total += written.value;
-        if (written.value < 60000)
+        msdos::Result<uint16_t> written = volume.WriteHandle(handle.Value(), block.data(), 60000);
+        ASSERT_TRUE(written.Ok()) << written.Error();
+        total += written.Value();
+        if (written.Value() < 60000)
             break;
     }
     EXPECT_GT(total, 1400000u);
-    ASSERT_TRUE(volume.CloseHandle(handle.value).Ok());
+    ASSERT_TRUE(volume.CloseHandle(handle.Value()).Ok());
     // Left free: only the clusters whose FAT12 entry spans two sectors, one in 341.
     EXPECT_LE(volume.GetDriveFigures().freeClusters, 2880 / 341 + 1);
     ASSERT_EQ(volume.CloseAll(), 0);

@@ -48,11 +48,11 @@ void ReadAll(const char* path) {
         return;
     static uint8_t buffer[8192];
     for (int i = 0; i < 64; ++i) {
-        msdos::Result<uint16_t> got = volume.ReadHandle(handle.value, buffer, sizeof buffer);
-        if (!got.Ok() || got.value == 0)
+        msdos::Result<uint16_t> got = volume.ReadHandle(handle.Value(), buffer, sizeof buffer);
+        if (!got.Ok() || got.Value() == 0)
             break;
     }
-    (void)volume.CloseHandle(handle.value);
+    (void)volume.CloseHandle(handle.Value());
 }
 
 // The entries of a directory (path with its trailing "\" or empty for the root), one level down.
@@ -100,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msdos::Result<uint8_t> handle = volume.CreateFile("", "NIEUW.DAT", 0);
     if (handle.Ok()) {
         for (int i = 0; i < 4; ++i)
-            (void)volume.WriteHandle(handle.value, block, sizeof block);
-        (void)volume.SeekHandle(handle.value, 0, 100);
-        (void)volume.WriteHandle(handle.value, block, 0);
+            (void)volume.WriteHandle(handle.Value(), block, sizeof block);
+        (void)volume.SeekHandle(handle.Value(), 0, 100);
+        (void)volume.WriteHandle(handle.Value(), block, 0);
     }
     (void)volume.MakeDirectory("", "MAP");
     (void)volume.RenameFile("", "NIEUW.DAT", "MAP\\NIEUW.DAT");
