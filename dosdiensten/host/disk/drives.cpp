@@ -26,6 +26,7 @@ struct Drive {
     std::string root;
     HostFd rootFd;     // not Valid() while the directory could not be opened
     int rootError = 0; // why, then
+    bool gone = false; // the directory opened was removed: not ready for the rest of the run
     std::string currentDos;
     std::string currentHost;
     OpenDirectory current; // fd not Valid() for the root
@@ -217,13 +218,17 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
         return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
+    // A directory removed since it was opened (no link to it left) is gone for good. Its path is
+    // never opened again: whatever stands there now, a link to elsewhere too, is not the drive.
     struct stat status;
-    // A directory removed since (no link to it left) is no longer the drive's: its path is opened
-    // again, and it is not ready when nothing is there.
-    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0))
+    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0)) {
         entry.rootFd = HostFd();
+        entry.gone = true;
+    }
+    if (entry.gone)
+        return msdos::Failure{msdos::kDriveNotReady};
     if (!entry.rootFd.Valid())
-        OpenRoot(entry);
+        OpenRoot(entry); // missing so far: opened as at the start once it appears
     if (!entry.rootFd.Valid())
         return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
