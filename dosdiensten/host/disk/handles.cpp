@@ -1,4 +1,5 @@
 #include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -30,7 +31,7 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
             return number;
         }
     }
-    close(descriptor);
+    host::sys::Close(descriptor);
     return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
@@ -43,7 +44,7 @@ const Handle* FindHandle(uint16_t number) {
 void ResetHandles() {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::HostFile && table[number].descriptor > 2)
-            close(table[number].descriptor);
+            host::sys::Close(table[number].descriptor);
         table[number] = number < 5 ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
     }
 }
@@ -60,7 +61,7 @@ Status CloseHandle(uint16_t number) {
     int descriptor =
         handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
     handle = {host::HandleKind::Free, 0, -1};
-    if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR)
+    if (descriptor >= 0 && host::sys::Close(descriptor) != 0 && errno != EINTR)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }

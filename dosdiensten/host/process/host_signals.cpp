@@ -14,6 +14,7 @@
 #include "dosdiensten/host/process/host_signals.h"
 #include "dosdiensten/host/process/stack_guard.h"
 #include "dosdiensten/host/process/stop_location.h"
+#include "dosdiensten/host/process/terminal_ends.h"
 #include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/trace.h"
@@ -42,18 +43,6 @@ struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
 struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
 struct sigaction savedEnding[sizeof kEndingSignals / sizeof(int)];
 bool handlersInstalled, breakHandlerInstalled;
-void (*volatile terminalBoundWaits)() = nullptr;
-void (*volatile terminalEnd)() = nullptr;
-
-void BoundTerminalWaits() {
-    if (void (*bound)() = terminalBoundWaits; bound != nullptr)
-        bound();
-}
-
-void EndTerminal() {
-    if (void (*end)() = terminalEnd; end != nullptr)
-        end();
-}
 
 void Wake() {
     const int saved = errno;
@@ -64,7 +53,7 @@ void Wake() {
 }
 
 void OnBreak(int) {
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     endUnderWay = 1;
     BreakPending = true;
     trace::NoteBreak();
@@ -73,10 +62,11 @@ void OnBreak(int) {
 
 void OnTermination(int signal) {
     // The end may meet a terminal that takes no more output.
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
-        EndTerminal();
+        terminal_ends::RestoreAndShow();
+        terminal_ends::KeepScreen(255);
         _exit(255);
     }
     terminationRequested = 1;
@@ -104,7 +94,7 @@ const void* FaultingInstruction(const siginfo_t* info, void* context) {
 }
 
 void OnDivideError(int, siginfo_t* info, void* context) {
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     endUnderWay = 1;
     RunTimeStop(msdos::kDivisionByZero, ImageLocation(FaultingInstruction(info, context)));
 }
@@ -112,15 +102,16 @@ void OnDivideError(int, siginfo_t* info, void* context) {
 // The modes first: a crash may strike again while the screen is shown, and the renderer's output
 // shows the same with the terminal's output processing back on.
 void OnCrash(int signal) {
-    BoundTerminalWaits();
-    EndTerminal();
+    terminal_ends::BoundWaits();
+    terminal_ends::RestoreAndShow();
+    terminal_ends::KeepScreenAtSignal(signal);
     raise(signal); // the default action, reset on entry
 }
 
 // Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
 void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
     if (InStackGuard(info->si_addr)) {
-        BoundTerminalWaits();
+        terminal_ends::BoundWaits();
         endUnderWay = 1;
         RunTimeStop(msdos::kStackOverflow, ImageLocation(FaultingInstruction(info, context)));
     }
@@ -136,11 +127,6 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* save
 }
 
 } // namespace
-
-void SetTerminalForSignals(void (*boundWaits)(), void (*end)()) {
-    terminalBoundWaits = boundWaits;
-    terminalEnd = end;
-}
 
 int WakeDescriptor() {
     return wakePipe[0];
@@ -171,7 +157,7 @@ void ActOnTerminationRequest() {
 }
 
 void EndOnHangUp() {
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     trace::NoteRequestToEnd(SIGHUP);
     EndProgram(255);
 }

@@ -20,12 +20,6 @@ void ActOnTerminationRequest();
 // would take memory, from a signal handler too).
 bool EndUnderWay();
 
-// What the terminal does when a signal comes to end the run, safe within a signal handler: boundWaits
-// bounds its waits for room (the end may meet a terminal that takes no more output), end puts its
-// modes back and shows its screen. The terminal hands them over as it opens; until then a signal
-// does nothing of the terminal's.
-void SetTerminalForSignals(void (*boundWaits)(), void (*end)());
-
 // Whether the process has been continued (SIGCONT) since the last call: after a stop, a shell may
 // have changed the terminal's modes and written on its screen.
 bool TakeContinued();

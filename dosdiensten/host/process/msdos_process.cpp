@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "dosdiensten/host/process/terminal_ends.h"
 #include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 
 namespace msdos::untraced {
@@ -22,7 +24,8 @@ void WriteCharacter(uint8_t character) {
 }
 
 void Terminate(uint8_t returnCode) {
-    _exit(returnCode);
+    host::terminal_ends::KeepScreen(returnCode);
+    host::sys::ExitGroup(returnCode);
 }
 
 } // namespace msdos::untraced
