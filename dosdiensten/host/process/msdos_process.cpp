@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "dosdiensten/host/terminal/terminal.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
 
@@ -18,6 +19,7 @@ void WriteCharacter(uint8_t character) {
 }
 
 void Terminate(uint8_t returnCode) {
+    host::KeepScreenAtEnd(returnCode);
     _exit(returnCode);
 }
 

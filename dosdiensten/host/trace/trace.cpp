@@ -13,6 +13,7 @@
 #include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/setup_failure.h"
+#include "dosdiensten/host/terminal/recording.h"
 #include "dosdiensten/pc.h"
 
 namespace host {
@@ -179,6 +180,7 @@ void OpenFromEnvironment() {
 }
 
 void Begin(uint16_t number) {
+    recorder::Mark(number);
     function = number;
     passedPart.Clear();
     resultPart.Clear();
@@ -285,11 +287,14 @@ void NoteRequestToEnd(int signal) {
 }
 
 void GatherCharacter(uint8_t character) {
+    if (gatheredCount == 0)
+        recorder::Mark(msdos::kWriteCharacter);
     if (gatheredCount < sizeof gathered)
         gathered[gatheredCount++] = character;
 }
 
 void WriteEnd(uint8_t returnCode) {
+    recorder::Mark(msdos::kTerminate);
     const bool stopped = gatheredCount > 0;
     TraceLine& into = endLine;
     WritePending(into);
