@@ -162,7 +162,7 @@ msdos::Status OpenListedDirectoryAgain(Listing& listing) {
                    ? directory.Error()
                    : msdos::kNoMoreFiles;
     struct stat status;
-    if (fstat(directory.Value().fd.Get(), &status) != 0 || status.st_dev != listing.device ||
+    if (host::sys::Fstat(directory.Value().fd.Get(), &status) != 0 || status.st_dev != listing.device ||
         status.st_ino != listing.inode)
         return {msdos::kNoMoreFiles};
     listing.directoryFd = directory.Value().fd.Release();
@@ -173,7 +173,7 @@ msdos::Status OpenListedDirectoryAgain(Listing& listing) {
 // drive and the host names below its root that a link in it is resolved from.
 void KeepListedDirectory(host::PathWalk& walk, Listing& listing) {
     struct stat status;
-    if (fstat(walk.directory.fd.Get(), &status) == 0) {
+    if (host::sys::Fstat(walk.directory.fd.Get(), &status) == 0) {
         listing.device = status.st_dev;
         listing.inode = status.st_ino;
     }
