@@ -1,6 +1,7 @@
 // The drive table: letters to host directories, each opened once; the current drive, a current
 // directory per drive.
 #include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@ struct Drive {
     std::string root;
     HostFd rootFd;     // not Valid() while the directory could not be opened
     int rootError = 0; // why, then
+    bool gone = false; // the directory opened was removed: not ready for the rest of the run
     std::string currentDos;
     std::string currentHost;
     OpenDirectory current; // fd not Valid() for the root
@@ -217,13 +219,17 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
         return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
+    // A directory removed since it was opened (no link to it left) is gone for good. Its path is
+    // never opened again: whatever stands there now, a link to elsewhere too, is not the drive.
     struct stat status;
-    // A directory removed since (no link to it left) is no longer the drive's: its path is opened
-    // again, and it is not ready when nothing is there.
-    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0))
+    if (entry.rootFd.Valid() && (host::sys::Fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0)) {
         entry.rootFd = HostFd();
+        entry.gone = true;
+    }
+    if (entry.gone)
+        return msdos::Failure{msdos::kDriveNotReady};
     if (!entry.rootFd.Valid())
-        OpenRoot(entry);
+        OpenRoot(entry); // missing so far: opened as at the start once it appears
     if (!entry.rootFd.Valid())
         return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
@@ -272,7 +278,7 @@ msdos::Result<const OpenDirectory*> CurrentDirectoryOpen(uint8_t drive) {
     if (!entry.current.fd.Valid())
         return static_cast<const OpenDirectory*>(nullptr);
     struct stat status;
-    if (fstat(entry.current.fd.Get(), &status) != 0)
+    if (host::sys::Fstat(entry.current.fd.Get(), &status) != 0)
         return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
     if (status.st_nlink == 0) // removed: nothing can be found or made in it
         return msdos::Failure{msdos::kPathNotFound};

@@ -48,7 +48,8 @@ bool DriveExists(uint8_t drive);
 // the drive. kInvalidDrive for no such drive, kDriveNotReady when its host directory is missing.
 msdos::Result<const char*> DriveRoot(uint8_t drive);
 // The drive's directory, open (O_PATH), owned by the table. A directory that was missing is tried
-// again, and one that has been removed since it was opened is opened anew by its path.
+// again; one removed since it was opened leaves the drive not ready for the rest of the run, also
+// when a directory (or a link) is made again under its path.
 msdos::Result<int> DriveRootDirectory(uint8_t drive);
 
 uint8_t CurrentDriveNumber();

@@ -2,6 +2,9 @@
 // that the terminal mirrors, in frames (terminal_frames.h); keys are read in a raw mode. Without a
 // terminal the screen is kept in memory only and keys come from standard input.
 //
+// The terminal's descriptor does not block: its output waits for room as terminal_output.h says, and
+// keys are read only once a poll has found them there.
+//
 // Every pc.h function that touches the grid or the renderer holds the console's lock for its whole
 // length and calls nothing that takes it again, so that a lock found held by the calling thread
 // means that a signal handler's stop has interrupted it.
@@ -24,10 +27,13 @@
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/host_signals.h"
 #include "dosdiensten/host/terminal/key_decoder.h"
+#include "dosdiensten/host/terminal/recording.h"
+#include "dosdiensten/host/terminal/screen_file.h"
 #include "dosdiensten/host/terminal/screen_grid.h"
 #include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/host/terminal/terminal_frames.h"
+#include "dosdiensten/host/terminal/terminal_output.h"
 #include "dosdiensten/host/terminal/terminal_plain.h"
 #include "dosdiensten/host/terminal/terminal_renderer.h"
 #include "dosdiensten/host/trace/trace.h"
@@ -63,7 +69,13 @@ struct Console {
     uint32_t textAtLastFrame = 0;
     TerminalCodeset codeset;
     int keyFd = STDIN_FILENO;
+    // Keys come from standard input, as lines of text: there is no terminal (a recording without
+    // one renders for the recording alone).
+    bool keysFromInput = true;
+    // Of standard input, without a terminal: it counts as Enter.
     bool endOfInput = false;
+    // The terminal's reads give an end or an error: it has hung up, and the run ends as on SIGHUP.
+    bool terminalGone = false;
     // A plain terminal's Enter may send a line feed, or a carriage return and a line feed.
     bool lineFeedIsEnter = false;
     bool lastWasReturn = false;
@@ -192,6 +204,10 @@ bool TakeBytes() {
         return false;
     const ssize_t count = read(console.keyFd, bytes, room);
     if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        if (terminalFd >= 0 && console.keyFd == terminalFd) {
+            console.terminalGone = true;
+            return false;
+        }
         console.endOfInput = true;
         console.decoder.Pause(); // an Esc at the very end is still a key
         return false;
@@ -204,7 +220,7 @@ bool TakeBytes() {
         const bool typedAhead = console.typedAheadInOrdinaryMode > 0;
         if (typedAhead)
             --console.typedAheadInOrdinaryMode;
-        const bool enter = bytes[i] == '\n' && (!console.display || typedAhead || console.lineFeedIsEnter);
+        const bool enter = bytes[i] == '\n' && (console.keysFromInput || typedAhead || console.lineFeedIsEnter);
         const bool secondHalf = enter && console.lineFeedIsEnter && console.lastWasReturn;
         console.lastWasReturn = bytes[i] == '\r';
         if (!secondHalf)
@@ -275,8 +291,9 @@ Waited WaitForBytes(int timeout) {
 } // namespace
 
 void RestoreTerminalModes() {
+    // Once the run ends on a request, its output may never drain.
     if (modesChanged && terminalFd >= 0)
-        tcsetattr(terminalFd, TCSADRAIN, &savedModes);
+        tcsetattr(terminalFd, TerminalWaitsBounded() ? TCSANOW : TCSADRAIN, &savedModes);
     modesChanged = 0;
 }
 
@@ -288,6 +305,20 @@ void ShowScreenBeforeSignalEnd() {
     }
 }
 
+void KeepScreenAtEnd(int exitCode) {
+    if (!keepingScreens)
+        return;
+    Locked locked;
+    screens::AtEnd(Grid(), exitCode);
+}
+
+void KeepScreenAtSignalEnd(int signal) {
+    if (!keepingScreens)
+        return;
+    Locked locked;
+    screens::AtSignalEnd(Grid(), signal);
+}
+
 } // namespace host
 
 namespace pc {
@@ -296,7 +327,7 @@ using namespace host;
 
 ScreenShape OpenDisplay() {
     ScreenShape shape{25, 80};
-    terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     // Without a controlling terminal the screen is kept in memory; a terminal that is there but
     // cannot be opened must not leave the run unseen.
     if (terminalFd < 0 && errno != ENXIO)
@@ -314,6 +345,7 @@ ScreenShape OpenDisplay() {
         }
         EnterRawMode();
         console.keyFd = terminalFd;
+        console.keysFromInput = false;
         console.codeset = TerminalCodeset::Named(LocaleCodeset());
         if (!console.codeset.Utf8())
             console.decoder.UseEightBitCodes(console.codeset.TypedCodes());
@@ -329,6 +361,12 @@ ScreenShape OpenDisplay() {
         }
     }
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
+    screens::OpenFromEnvironment(shape);
+    recorder::OpenFromEnvironment(shape, console.codeset);
+    if (recording && !console.display) {
+        console.madeRenderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns, -1, console.codeset);
+        console.display = console.madeRenderer.get();
+    }
     return shape;
 }
 
@@ -405,8 +443,10 @@ void PresentOrEndRun() {
 }
 
 KeyStroke ReadKey() {
-    for (;;) {
+    for (bool waited = false;; waited = true) {
         ActOnTerminationRequest();
+        if (console.terminalGone)
+            EndOnHangUp();
         ActOnContinue();
         KeyStroke key;
         if (console.decoder.TakeKey(key))
@@ -420,6 +460,10 @@ KeyStroke ReadKey() {
             Locked locked;
             console.display->BeforeKeyWait(Grid());
             FrameOut();
+        }
+        if (!waited) {
+            Locked locked;
+            screens::AtKeyWait(Grid());
         }
         switch (WaitForBytes(console.decoder.InSequence() ? kEscapePauseMilliseconds : -1)) {
         case Waited::Bytes:
@@ -439,6 +483,8 @@ bool KeyWaiting() {
     ActOnContinue();
     while (!console.endOfInput && WaitForBytes(0) == Waited::Bytes && TakeBytes()) {
     }
+    if (console.terminalGone)
+        EndOnHangUp();
     return console.decoder.HasKey();
 }
 
