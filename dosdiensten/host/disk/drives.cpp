@@ -251,9 +251,11 @@ const char* CurrentDirectoryHost(uint8_t drive) {
 void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot) {
     if (!DriveExists(drive))
         return;
+    // Both made first: memory that runs out leaves the drive's current directory as it was.
+    std::string dos = dosForm, host = hostBelowRoot;
     Drive& entry = Ready().drives[drive];
-    entry.currentDos = dosForm;
-    entry.currentHost = hostBelowRoot;
+    entry.currentDos.swap(dos);
+    entry.currentHost.swap(host);
 }
 
 } // namespace host

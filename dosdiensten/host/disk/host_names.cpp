@@ -171,13 +171,14 @@ class NextTailNumbers {
 // Calls each(name, length) for every entry of an open directory in its order, "." and ".." left
 // out. A descriptor of its own reads from the start, whatever the caller's position.
 template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) {
-    int reading = AboveStandardHandles(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (reading < 0)
+    // Closed also when each throws for want of memory.
+    const HostFd reading(AboveStandardHandles(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!reading.Valid())
         return {DosErrorFromHost(errno, Missing::Path)};
     alignas(dirent64) char buffer[32768];
     int error = 0;
     for (;;) {
-        ssize_t got = getdents64(reading, buffer, sizeof buffer);
+        ssize_t got = getdents64(reading.Get(), buffer, sizeof buffer);
         if (got <= 0) {
             error = got < 0 ? errno : 0;
             break;
@@ -191,7 +192,6 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
             each(name, strlen(name));
         }
     }
-    close(reading);
     if (error != 0)
         return {DosErrorFromHost(error, Missing::Path)};
     return {msdos::kNoError};

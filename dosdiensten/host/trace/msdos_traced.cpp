@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <new>
+
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
@@ -95,7 +98,7 @@ struct HostSide {
     bool readOnly;
 };
 
-HostSide LookAt(const char* name) {
+HostSide LookAt(const char* name) try {
     HostSide side{host::ResolvePath(name), false, false};
     if (side.resolved.Ok() && side.resolved.Value().exists) {
         struct stat status;
@@ -107,6 +110,8 @@ HostSide LookAt(const char* name) {
         }
     }
     return side;
+} catch (const std::bad_alloc&) {
+    return {host::NotEnoughMemory(), false, false};
 }
 
 const char* Unresolved(uint16_t error) {
@@ -115,6 +120,8 @@ const char* Unresolved(uint16_t error) {
         return "no such drive";
     case msdos::kDriveNotReady:
         return "the drive's host directory is missing";
+    case msdos::kNotEnoughMemory:
+        return "not enough memory to look";
     default:
         return "a directory on the way is missing, or a name is no DOS name";
     }
@@ -204,6 +211,19 @@ void PutStoredAttribute(TraceLine& into, const char* hostPath) {
     for (ssize_t i = 0; i < length && value[i] != 0; ++i)
         into.Character(value[i] >= 0x20 && value[i] < 0x7F ? value[i] : '?');
     into.Character('"');
+}
+
+msdos::Result<host::PathWalk> WalkForTheLine(const char* pattern) try {
+    return host::WalkToLast(pattern);
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
+}
+
+void PutHostDirectory(TraceLine& into, const host::PathWalk& walk) try {
+    into.Text(walk.HostDirectory().c_str());
+} catch (const std::bad_alloc&) {
+    (void)host::NotEnoughMemory();
+    into.Text("(not enough memory to name it)");
 }
 
 } // namespace
@@ -297,7 +317,7 @@ Status RemoveDirectory(const char* path) {
     PassName(trace::Passed(), path);
     const Status removed = untraced::RemoveDirectory(path);
     PutStatus(removed);
-    if (removed.Error() == kIsCurrentDirectory)
+    if (removed.Error() == kIsCurrentDirectory && side.resolved.Ok())
         trace::Host().Text(side.resolved.Value().hostPath.c_str()).Text(" (the current directory of a drive)");
     else
         PutHost(side, "unlinkat AT_REMOVEDIR", removed.Ok());
@@ -346,7 +366,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
     else
         PutError(trace::Result(), created.Error());
     PutHost(side, "openat", created.Ok());
-    if (created.Ok()) {
+    if (created.Ok() && side.resolved.Ok()) {
         trace::Host().Text(side.resolved.Value().exists ? " (there: cut to 0 bytes), " : " (new), ");
         PutDescriptor(trace::Host(), created.Value());
     }
@@ -452,7 +472,7 @@ Result<uint16_t> GetAttributes(const char* name) {
     else
         PutError(trace::Result(), read.Error());
     PutHost(side, "getxattr", read.Ok());
-    if (read.Ok() && !side.resolved.Value().isRoot)
+    if (read.Ok() && side.resolved.Ok() && !side.resolved.Value().isRoot)
         PutStoredAttribute(trace::Host(), side.resolved.Value().hostPath.c_str());
     NoteCritical(read.Error());
     trace::End();
@@ -475,7 +495,7 @@ Status SetAttributes(const char* name, uint16_t attributes) {
             .Text(" (only ReadOnly, Hidden, SystemFile, Archive)");
     else
         PutHost(side, "setxattr", set.Ok());
-    if (set.Ok())
+    if (set.Ok() && side.resolved.Ok())
         PutStoredAttribute(trace::Host(), side.resolved.Value().hostPath.c_str());
     NoteCritical(set.Error());
     trace::End();
@@ -505,7 +525,7 @@ void Terminate(uint8_t returnCode) {
 Status FindFirst(const char* pattern, uint16_t attributes) {
     if (!host::tracing) [[likely]]
         return untraced::FindFirst(pattern, attributes);
-    Result<host::PathWalk> walked = host::WalkToLast(pattern);
+    Result<host::PathWalk> walked = WalkForTheLine(pattern);
     trace::Begin(kFindFirst);
     PassName(trace::Passed(), pattern);
     PutAttributes(trace::Passed().Text(", mask "), attributes, 4);
@@ -515,9 +535,9 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     if (walked.Ok() && host::FormDosName(walked.Value().last, walked.Value().lastLength, true, name) &&
         !host::HasWildcards(name))
         // One name: its spellings tried where they are few, else the directory read once.
-        trace::Host().Text("fstatat or readdir ").Text(walked.Value().HostDirectory().c_str());
+        PutHostDirectory(trace::Host().Text("fstatat or readdir "), walked.Value());
     else if (walked.Ok())
-        trace::Host().Text("readdir ").Text(walked.Value().HostDirectory().c_str());
+        PutHostDirectory(trace::Host().Text("readdir "), walked.Value());
     else
         trace::Host().Text("(").Text(Unresolved(walked.Error())).Text(")");
     NoteCritical(found.Error());
