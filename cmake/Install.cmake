@@ -11,7 +11,7 @@ install(FILES ${DOS_OUTPUT_DIR}/SCHIJFDE.COM ${DOS_OUTPUT_DIR}/DIRLIJST.COM ${DO
 
 # The headers a program includes, and the two they include themselves.
 install(FILES
-        dosdiensten/console.h dosdiensten/files.h dosdiensten/search.h dosdiensten/paths.h
+        dosdiensten/console.h dosdiensten/files.h dosdiensten/search.h dosdiensten/paths.h dosdiensten/system.h
         dosdiensten/program.h dosdiensten/bounded_string.h dosdiensten/msdos.h
         dosdiensten/upcalls.h dosdiensten/code_location.h dosdiensten/dos_numbers.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dosdiensten)

@@ -34,6 +34,16 @@ void ClearScreen();
 // Esc and Ctrl-A the line, Ctrl-D and Ctrl-F bring back what was erased; at most 126 characters. While
 // IoError is not 0 it reads nothing; on an input channel that is not open it sets IoError to 104.
 void WaitForEnter();
+// Reads one typed line from the keyboard into the line, as WaitForEnter reads it (the same keys, at
+// most 126 characters), and keeps it: without the Enter, cut to the line's maximum. While IoError is
+// not 0 it reads nothing and the line is left as it was; on an input channel that is not open it
+// sets IoError to 104.
+void ReadLine(BoundedStringRef line);
+// The value of a whole number's decimal text: blanks before and after, a sign "+" or "-", then one
+// digit or more, from -2147483648 to 2147483647. Returns 0 with the value, or 106 for a text that is
+// no such number (empty, a letter, a number too large), the value then 0. Sets neither IoError nor
+// LastDosError, so nothing later is silenced.
+uint16_t ParseNumber(TextView text, int32_t& value);
 // The value's decimal text, right-aligned in the field, cut to the destination's maximum: 123456
 // into a BoundedString<4> gives "1234". Sets no error.
 void NumberToText(int32_t value, int16_t width, BoundedStringRef destination);

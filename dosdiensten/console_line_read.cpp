@@ -12,7 +12,7 @@ struct EchoScreen {
 };
 
 // A line from the keyboard into the input channel, which then holds it with CR and LF.
-void ReadLine() {
+void EditLine() {
     EchoScreen screen;
     LineEditor<EchoScreen> editor{InputChannel.buffer, screen, 0, 0};
     editor.Begin(InputChannel.position);
@@ -28,26 +28,45 @@ void ReadLine() {
     InputChannel.end = editor.length + 2;
 }
 
-} // namespace
-
-void WaitForEnter() {
+// The channel's characters up to its CR, each given to keep, and the LF after it; a line is read
+// from the keyboard whenever the channel holds no unread character. False when no read is allowed.
+template <class Keep> bool TakeLine(Keep keep) {
     if (IoError != 0)
-        return;
+        return false;
     if (InputChannel.state != ChannelState::Input) {
         IoError = msdos::kNotOpenForInput;
-        return;
+        return false;
     }
     // The prompt before the echo: what has been written shows before the keys are read.
     if (OutputChannel.state == ChannelState::Output && OutputChannel.position > 0)
         PassOnOutput();
     for (;;) {
         if (InputChannel.position >= InputChannel.end)
-            ReadLine();
-        if (InputChannel.buffer[InputChannel.position++] == '\r') {
+            EditLine();
+        const uint8_t character = InputChannel.buffer[InputChannel.position++];
+        if (character == '\r') {
             if (InputChannel.position < InputChannel.end &&
                 InputChannel.buffer[InputChannel.position] == '\n')
                 ++InputChannel.position;
-            return;
+            return true;
         }
+        keep(character);
     }
+}
+
+} // namespace
+
+void WaitForEnter() {
+    TakeLine([](uint8_t) {});
+}
+
+void ReadLine(BoundedStringRef line) {
+    // The line only when the read is allowed: otherwise it stays as it was.
+    uint8_t typed[126];
+    uint8_t length = 0;
+    if (TakeLine([&](uint8_t character) {
+            if (length < sizeof typed)
+                typed[length++] = character;
+        }))
+        line.Assign(TextView(typed, length));
 }

@@ -25,6 +25,11 @@ constexpr uint8_t kReadAccess = 0;
 constexpr uint8_t kWriteAccess = 1;
 constexpr uint8_t kReadWriteAccess = 2;
 
+// Where 42h counts a new position from, in AL.
+constexpr uint8_t kFromStart = 0;
+constexpr uint8_t kFromCurrent = 1;
+constexpr uint8_t kFromEnd = 2;
+
 // The functions of interrupt 21h, numbered as MS-DOS writes them: 3Ch is AH = 3Ch; 4300h is AH = 43h
 // with AL = 00h. Each is named after the function that calls it (msdos.h; dos/vectors.h for 25h, 35h).
 constexpr uint16_t kWriteCharacter = 0x06;
@@ -32,6 +37,9 @@ constexpr uint16_t kSelectDrive = 0x0E;
 constexpr uint16_t kCurrentDrive = 0x19;
 constexpr uint16_t kSetTransferArea = 0x1A;
 constexpr uint16_t kSetVector = 0x25;
+constexpr uint16_t kGetDate = 0x2A;
+constexpr uint16_t kGetTime = 0x2C;
+constexpr uint16_t kGetVersion = 0x30;
 constexpr uint16_t kGetVector = 0x35;
 constexpr uint16_t kGetDriveFigures = 0x36;
 constexpr uint16_t kMakeDirectory = 0x39;
@@ -40,8 +48,10 @@ constexpr uint16_t kChangeDirectory = 0x3B;
 constexpr uint16_t kCreateFile = 0x3C;
 constexpr uint16_t kOpenFile = 0x3D;
 constexpr uint16_t kCloseHandle = 0x3E;
+constexpr uint16_t kReadHandle = 0x3F;
 constexpr uint16_t kWriteHandle = 0x40;
 constexpr uint16_t kDeleteFile = 0x41;
+constexpr uint16_t kMovePointer = 0x42;
 constexpr uint16_t kGetCurrentDirectory = 0x47;
 constexpr uint16_t kTerminate = 0x4C;
 constexpr uint16_t kFindFirst = 0x4E;
@@ -49,6 +59,8 @@ constexpr uint16_t kFindNext = 0x4F;
 constexpr uint16_t kRenameFile = 0x56;
 constexpr uint16_t kGetAttributes = 0x4300;
 constexpr uint16_t kSetAttributes = 0x4301;
+constexpr uint16_t kGetFileTime = 0x5700;
+constexpr uint16_t kSetFileTime = 0x5701;
 
 constexpr uint8_t FunctionAh(uint16_t function) {
     return static_cast<uint8_t>(function > 0xFF ? function >> 8 : function);
@@ -60,6 +72,7 @@ constexpr uint16_t FunctionAx(uint16_t function) {
 
 // The error numbers. MS-DOS's own:
 constexpr uint16_t kNoError = 0;
+constexpr uint16_t kInvalidFunction = 1; // also a value of AL the function does not know
 constexpr uint16_t kFileNotFound = 2;
 constexpr uint16_t kPathNotFound = 3;
 constexpr uint16_t kTooManyOpenFiles = 4; // no handle left
@@ -67,17 +80,20 @@ constexpr uint16_t kAccessDenied = 5;
 constexpr uint16_t kInvalidHandle = 6;
 constexpr uint16_t kNotEnoughMemory = 8;
 constexpr uint16_t kInvalidAccessCode = 12;
+constexpr uint16_t kInvalidData = 13; // a time stamp no calendar time stands for
 constexpr uint16_t kInvalidDrive = 15;       // also the services' own, when a drive cannot be made current
 constexpr uint16_t kIsCurrentDirectory = 16; // a directory to remove is the current one of a drive
 constexpr uint16_t kNotSameDevice = 17;
 constexpr uint16_t kNoMoreFiles = 18;
 constexpr uint16_t kGeneralFailure = 31; // a failure of no kind named here
 // The services' own:
+constexpr uint16_t kDiskReadError = 100;  // fewer records read than asked
 constexpr uint16_t kDiskWriteError = 101; // fewer records written than asked
 constexpr uint16_t kFileNotBound = 102;   // a file variable that no name was ever bound to
 constexpr uint16_t kFileNotOpen = 103;
 constexpr uint16_t kNotOpenForInput = 104;
 constexpr uint16_t kNotOpenForOutput = 105;
+constexpr uint16_t kInvalidNumber = 106; // a text that is no whole number of 32 bits (ParseNumber)
 // The critical errors: 150 plus the device code (0-12) that the handler of interrupt 24h is given.
 constexpr uint16_t kFirstCriticalError = 150;
 constexpr uint16_t kWriteProtected = 150;
@@ -100,6 +116,7 @@ constexpr bool HasErrorNumbers(uint8_t ah) {
 }
 // The stops of the run that are no failed operation:
 constexpr uint16_t kDivisionByZero = 200;
+constexpr uint16_t kRangeError = 201; // a record number whose byte position needs more than 32 bits
 constexpr uint16_t kStackOverflow = 202;
 
 // 36h's sectors per cluster for an invalid drive.
@@ -116,6 +133,9 @@ inline constexpr NumberName kFunctionNames[] = {
     {kCurrentDrive, "CurrentDrive"},
     {kSetTransferArea, "SetTransferArea"},
     {kSetVector, "SetVector"},
+    {kGetDate, "GetDate"},
+    {kGetTime, "GetTime"},
+    {kGetVersion, "GetVersion"},
     {kGetVector, "GetVector"},
     {kGetDriveFigures, "GetDriveFigures"},
     {kMakeDirectory, "MakeDirectory"},
@@ -124,8 +144,10 @@ inline constexpr NumberName kFunctionNames[] = {
     {kCreateFile, "CreateFile"},
     {kOpenFile, "OpenFile"},
     {kCloseHandle, "CloseHandle"},
+    {kReadHandle, "ReadHandle"},
     {kWriteHandle, "WriteHandle"},
     {kDeleteFile, "DeleteFile"},
+    {kMovePointer, "MovePointer"},
     {kGetCurrentDirectory, "GetCurrentDirectory"},
     {kTerminate, "Terminate"},
     {kFindFirst, "FindFirst"},
@@ -133,10 +155,13 @@ inline constexpr NumberName kFunctionNames[] = {
     {kRenameFile, "RenameFile"},
     {kGetAttributes, "GetAttributes"},
     {kSetAttributes, "SetAttributes"},
+    {kGetFileTime, "GetFileTime"},
+    {kSetFileTime, "SetFileTime"},
 };
 
 inline constexpr NumberName kErrorNames[] = {
     {kNoError, "NoError"},
+    {kInvalidFunction, "InvalidFunction"},
     {kFileNotFound, "FileNotFound"},
     {kPathNotFound, "PathNotFound"},
     {kTooManyOpenFiles, "TooManyOpenFiles"},
@@ -144,16 +169,19 @@ inline constexpr NumberName kErrorNames[] = {
     {kInvalidHandle, "InvalidHandle"},
     {kNotEnoughMemory, "NotEnoughMemory"},
     {kInvalidAccessCode, "InvalidAccessCode"},
+    {kInvalidData, "InvalidData"},
     {kInvalidDrive, "InvalidDrive"},
     {kIsCurrentDirectory, "IsCurrentDirectory"},
     {kNotSameDevice, "NotSameDevice"},
     {kNoMoreFiles, "NoMoreFiles"},
     {kGeneralFailure, "GeneralFailure"},
+    {kDiskReadError, "DiskReadError"},
     {kDiskWriteError, "DiskWriteError"},
     {kFileNotBound, "FileNotBound"},
     {kFileNotOpen, "FileNotOpen"},
     {kNotOpenForInput, "NotOpenForInput"},
     {kNotOpenForOutput, "NotOpenForOutput"},
+    {kInvalidNumber, "InvalidNumber"},
     {kWriteProtected, "WriteProtected"},
     {kUnknownUnit, "UnknownUnit"},
     {kDriveNotReady, "DriveNotReady"},
@@ -168,6 +196,7 @@ inline constexpr NumberName kErrorNames[] = {
     {kReadFault, "ReadFault"},
     {kHardwareFailure, "HardwareFailure"},
     {kDivisionByZero, "DivisionByZero"},
+    {kRangeError, "RangeError"},
     {kStackOverflow, "StackOverflow"},
     {kCriticalFailure, "CriticalFailure"},
 };

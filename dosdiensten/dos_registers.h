@@ -17,11 +17,18 @@ namespace msdos {
 enum class Register : uint8_t {
     None,
     AL,
+    AH,
     AX,
     BX,
+    CH,
+    CL,
     CX,
+    DH,
     DL,
     DX,
+    CxDx, // 32 bits: CX the high word, DX the low one (42h's offset)
+    DxAx, // 32 bits: DX the high word, AX the low one (42h's position)
+    DxCx, // 32 bits: DX the high word, CX the low one (the date and time words of a stamp)
     DsDxText, // DS:DX -> a zero-terminated name
     DsDxData, // DS:DX -> bytes of the call's own (40h's data, 1Ah's area)
     EsDiText, // ES:DI -> a zero-terminated name
@@ -30,6 +37,9 @@ enum class Register : uint8_t {
 
 constexpr bool IsPointer(Register r) {
     return r >= Register::DsDxText;
+}
+constexpr bool IsPair(Register r) {
+    return r >= Register::CxDx && r <= Register::DxCx;
 }
 
 struct FunctionRegisters {
@@ -45,6 +55,9 @@ inline constexpr FunctionRegisters kFunctionRegisters[] = {
     {kSelectDrive, {Register::DL}, {}, false},
     {kCurrentDrive, {}, {Register::AL}, false},
     {kSetTransferArea, {Register::DsDxData}, {}, false},
+    {kGetDate, {}, {Register::CX, Register::DH, Register::DL, Register::AL}, false},
+    {kGetTime, {}, {Register::CH, Register::CL, Register::DH, Register::DL}, false},
+    {kGetVersion, {}, {Register::AL, Register::AH}, false},
     {kGetDriveFigures, {Register::DL}, {Register::AX, Register::BX, Register::CX, Register::DX}, false},
     {kMakeDirectory, {Register::DsDxText}, {}, true},
     {kRemoveDirectory, {Register::DsDxText}, {}, true},
@@ -52,8 +65,10 @@ inline constexpr FunctionRegisters kFunctionRegisters[] = {
     {kCreateFile, {Register::DsDxText, Register::CX}, {Register::AX}, true},
     {kOpenFile, {Register::DsDxText, Register::AL}, {Register::AX}, true},
     {kCloseHandle, {Register::BX}, {}, true},
+    {kReadHandle, {Register::BX, Register::DsDxData, Register::CX}, {Register::AX}, true},
     {kWriteHandle, {Register::BX, Register::DsDxData, Register::CX}, {Register::AX}, true},
     {kDeleteFile, {Register::DsDxText}, {}, true},
+    {kMovePointer, {Register::BX, Register::AL, Register::CxDx}, {Register::DxAx}, true},
     {kGetCurrentDirectory, {Register::DL, Register::DsSiText}, {Register::DsSiText}, true},
     {kTerminate, {Register::AL}, {}, false},
     {kFindFirst, {Register::DsDxText, Register::CX}, {}, true},
@@ -61,6 +76,8 @@ inline constexpr FunctionRegisters kFunctionRegisters[] = {
     {kRenameFile, {Register::DsDxText, Register::EsDiText}, {}, true},
     {kGetAttributes, {Register::DsDxText}, {Register::CX}, true},
     {kSetAttributes, {Register::DsDxText, Register::CX}, {}, true},
+    {kGetFileTime, {Register::BX}, {Register::DxCx}, true},
+    {kSetFileTime, {Register::BX, Register::DxCx}, {}, true},
 };
 
 constexpr bool InFunctionOrder() {
@@ -87,20 +104,26 @@ constexpr bool Described(uint16_t function) {
 
 // The registers of one call, as a platform holds them: R has ax, bx, cx and dx, and takes a
 // pointer by R::Put<Register>(const void*).
-template <Register which, class R> constexpr void Load(R& r, uint16_t value) {
+template <Register which, class R> constexpr void Load(R& r, uint32_t value) {
     if constexpr (which == Register::AL) // after AH: AL is 0 for a function of two digits
         r.ax = static_cast<uint16_t>(r.ax | static_cast<uint8_t>(value));
     else if constexpr (which == Register::AX)
-        r.ax = value;
+        r.ax = static_cast<uint16_t>(value);
     else if constexpr (which == Register::BX)
-        r.bx = value;
+        r.bx = static_cast<uint16_t>(value);
     else if constexpr (which == Register::CX)
-        r.cx = value;
+        r.cx = static_cast<uint16_t>(value);
     else if constexpr (which == Register::DL)
         r.dx = static_cast<uint8_t>(value);
     else if constexpr (which == Register::DX)
-        r.dx = value;
-    else
+        r.dx = static_cast<uint16_t>(value);
+    else if constexpr (which == Register::CxDx) {
+        r.cx = static_cast<uint16_t>(value >> 16);
+        r.dx = static_cast<uint16_t>(value);
+    } else if constexpr (which == Register::DxCx) {
+        r.dx = static_cast<uint16_t>(value >> 16);
+        r.cx = static_cast<uint16_t>(value);
+    } else
         static_assert(which == Register::AX, "a number in a pointer's register");
 }
 template <Register which, class R> constexpr void Load(R& r, const void* pointer) {
@@ -108,19 +131,32 @@ template <Register which, class R> constexpr void Load(R& r, const void* pointer
     r.template Put<which>(pointer);
 }
 
-template <Register which, class R> constexpr uint16_t Take(const R& r) {
+// A register's value: 16 bits, or 32 for a pair.
+template <Register which, class R> constexpr auto Take(const R& r) {
     if constexpr (which == Register::AL)
         return static_cast<uint16_t>(r.ax & 0xFF);
+    else if constexpr (which == Register::AH)
+        return static_cast<uint16_t>(r.ax >> 8);
     else if constexpr (which == Register::AX)
         return r.ax;
     else if constexpr (which == Register::BX)
         return r.bx;
+    else if constexpr (which == Register::CH)
+        return static_cast<uint16_t>(r.cx >> 8);
+    else if constexpr (which == Register::CL)
+        return static_cast<uint16_t>(r.cx & 0xFF);
     else if constexpr (which == Register::CX)
         return r.cx;
+    else if constexpr (which == Register::DH)
+        return static_cast<uint16_t>(r.dx >> 8);
     else if constexpr (which == Register::DL)
         return static_cast<uint16_t>(r.dx & 0xFF);
     else if constexpr (which == Register::DX)
         return r.dx;
+    else if constexpr (which == Register::DxAx)
+        return uint32_t(r.dx) << 16 | r.ax;
+    else if constexpr (which == Register::DxCx)
+        return uint32_t(r.dx) << 16 | r.cx;
     else
         static_assert(which == Register::AX, "a pointer's register read as a number");
 }
@@ -153,7 +189,7 @@ constexpr void LoadCall(R& r, A a = {}, B b = {}, C c = {}) {
 }
 
 // The function's result number `index` (0 for a Result's value) from the registers it came back in.
-template <uint16_t function, size_t index = 0, class R> constexpr uint16_t TakeResult(const R& r) {
+template <uint16_t function, size_t index = 0, class R> constexpr auto TakeResult(const R& r) {
     return Take<RegistersOf(function).out[index]>(r);
 }
 

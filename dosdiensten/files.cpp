@@ -56,25 +56,35 @@ void OpenVariable(FileVariable& file, uint16_t recordSize, Opening opening) {
     file.RecordSize = recordSize;
 }
 
-// The number of whole records written, or an MS-DOS error. One MS-DOS write carries the whole
-// transfer; only a transfer beyond the 16-bit byte count is cut into pieces of whole records.
-msdos::Result<uint16_t> WriteRecords(const FileVariable& file, const uint8_t* data, uint16_t count) {
+// The number of whole records moved by the MS-DOS read or write `call`, or its error. One MS-DOS call
+// carries the whole transfer; only a transfer beyond the 16-bit byte count is cut into pieces of
+// whole records.
+template <class Byte, class Call>
+msdos::Result<uint16_t> TransferRecords(const FileVariable& file, Byte* data, uint16_t count, Call call) {
     if (count == 0 || file.RecordSize == 0)
-        return count; // nothing to write: a write of 0 bytes would cut the file short
-    const uint16_t perWrite = static_cast<uint16_t>(0xFFFFu / file.RecordSize);
-    uint16_t written = 0;
-    while (written < count) {
-        uint16_t records = count - written < perWrite ? count - written : perWrite;
+        return count; // nothing to move: a write of 0 bytes would cut the file short
+    const uint16_t perCall = static_cast<uint16_t>(0xFFFFu / file.RecordSize);
+    uint16_t moved = 0;
+    while (moved < count) {
+        uint16_t records = count - moved < perCall ? count - moved : perCall;
         uint16_t bytes = static_cast<uint16_t>(records * file.RecordSize);
-        msdos::Result<uint16_t> done = msdos::WriteHandle(file.FileHandle, data, bytes);
+        msdos::Result<uint16_t> done = call(file.FileHandle, data, bytes);
         if (!done.Ok())
             return done.PassOn();
-        written += done.Value() / file.RecordSize;
+        moved += done.Value() / file.RecordSize;
         if (done.Value() != bytes)
             break;
         data += bytes;
     }
-    return written;
+    return moved;
+}
+
+// The variable must be open: 103 otherwise.
+bool KeepNotOpen(const FileVariable& file) {
+    if (file.OpenState == FileState::Open)
+        return false;
+    IoError = msdos::kFileNotOpen;
+    return true;
 }
 
 bool WriteCounted(FileVariable& file, const void* buffer, uint16_t count, uint16_t& written) {
@@ -83,11 +93,38 @@ bool WriteCounted(FileVariable& file, const void* buffer, uint16_t count, uint16
         IoError = msdos::kFileNotOpen;
         return false;
     }
-    msdos::Result<uint16_t> done = WriteRecords(file, static_cast<const uint8_t*>(buffer), count);
+    msdos::Result<uint16_t> done =
+        TransferRecords(file, static_cast<const uint8_t*>(buffer), count,
+                        [](uint16_t handle, const uint8_t* data, uint16_t bytes) {
+                            return msdos::WriteHandle(handle, data, bytes);
+                        });
     if (KeepIoError(done))
         return false;
     written = done.Value();
     return true;
+}
+
+bool ReadCounted(FileVariable& file, void* buffer, uint16_t count, uint16_t& read) {
+    read = 0;
+    if (KeepNotOpen(file))
+        return false;
+    msdos::Result<uint16_t> done = TransferRecords(file, static_cast<uint8_t*>(buffer), count, [](uint16_t handle, uint8_t* data, uint16_t bytes) {
+        return msdos::ReadHandle(handle, data, bytes);
+    });
+    if (KeepIoError(done))
+        return false;
+    read = done.Value();
+    return true;
+}
+
+// The file's byte position, moved as 42h moves it; 0 after a failure, which goes into IoError.
+uint32_t MovePosition(const FileVariable& file, uint8_t origin, uint32_t offset) {
+    msdos::Result<uint32_t> moved = msdos::MovePointer(file.FileHandle, origin, offset);
+    return KeepIoError(moved) ? 0 : moved.Value();
+}
+
+uint32_t WholeRecords(const FileVariable& file, uint32_t bytes) {
+    return file.RecordSize == 0 ? 0 : bytes / file.RecordSize;
 }
 
 } // namespace
@@ -116,6 +153,66 @@ void WriteBlocks(FileVariable& file, const void* buffer, uint16_t count) {
     uint16_t written;
     if (WriteCounted(file, buffer, count, written) && written != count)
         IoError = msdos::kDiskWriteError;
+}
+
+void ReadBlocks(FileVariable& file, void* buffer, uint16_t count, uint16_t& read) {
+    ReadCounted(file, buffer, count, read);
+}
+
+void ReadBlocks(FileVariable& file, void* buffer, uint16_t count) {
+    uint16_t read;
+    if (ReadCounted(file, buffer, count, read) && read != count)
+        IoError = msdos::kDiskReadError;
+}
+
+void SeekRecord(FileVariable& file, uint32_t record) {
+    if (KeepNotOpen(file))
+        return;
+    if (file.RecordSize != 0 && record > 0xFFFFFFFFu / file.RecordSize) {
+        IoError = msdos::kRangeError;
+        return;
+    }
+    MovePosition(file, msdos::kFromStart, record * file.RecordSize);
+}
+
+uint32_t FilePosition(FileVariable& file) {
+    if (KeepNotOpen(file))
+        return 0;
+    return WholeRecords(file, MovePosition(file, msdos::kFromCurrent, 0));
+}
+
+uint32_t FileLength(FileVariable& file) {
+    if (KeepNotOpen(file))
+        return 0;
+    const uint16_t handle = file.FileHandle;
+    const msdos::Result<uint32_t> position = msdos::MovePointer(handle, msdos::kFromCurrent, 0);
+    if (KeepIoError(position))
+        return 0;
+    const msdos::Result<uint32_t> end = msdos::MovePointer(handle, msdos::kFromEnd, 0);
+    if (KeepIoError(end) || KeepIoError(msdos::MovePointer(handle, msdos::kFromStart, position.Value())))
+        return 0;
+    return WholeRecords(file, end.Value());
+}
+
+void TruncateFile(FileVariable& file) {
+    if (KeepNotOpen(file))
+        return;
+    KeepIoError(msdos::WriteHandle(file.FileHandle, nullptr, 0)); // 40h with 0 bytes: the end is here
+}
+
+void GetFileTime(FileVariable& file, uint32_t& stamp) {
+    stamp = 0;
+    if (KeepNotOpen(file))
+        return;
+    msdos::Result<uint32_t> got = msdos::GetFileTime(file.FileHandle);
+    if (!KeepIoError(got))
+        stamp = got.Value();
+}
+
+void SetFileTime(FileVariable& file, uint32_t stamp) {
+    if (KeepNotOpen(file))
+        return;
+    KeepIoError(msdos::SetFileTime(file.FileHandle, stamp));
 }
 
 void CloseFile(FileVariable& file) {

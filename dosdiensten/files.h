@@ -33,7 +33,8 @@ static_assert(offsetof(FileVariable, RecordSize) == 4);
 static_assert(offsetof(FileVariable, BoundName) == 6);
 static_assert(sizeof(FileVariable) == 86);
 
-// The access code OpenFile passes: 2, reading and writing, at the start.
+// The access code OpenFile passes: 2, reading and writing, at the start; 0 opens for reading only
+// (a read-only file too), 1 for writing only.
 extern uint8_t OpenAccessMode;
 
 // Binds the variable to the name, its first 79 characters up to a zero byte: closed, handle and record
@@ -56,6 +57,38 @@ void OpenFile(FileVariable& file, uint16_t recordSize);
 // variable written, the number of whole records written goes there instead, and a short write is no error.
 void WriteBlocks(FileVariable& file, const void* buffer, uint16_t count);
 void WriteBlocks(FileVariable& file, const void* buffer, uint16_t count, uint16_t& written);
+// Reads count records of RecordSize bytes at the file's position into the buffer, in one call (3Fh);
+// count 0 reads nothing. IoError: 103 when the variable is not open, the MS-DOS error number when
+// the read fails (5 access denied: opened for writing only), 100 when fewer whole records were read
+// than asked (the end of the file). Given the variable read, the number of whole records read goes
+// there instead, and a short read is no error. A record read in part is not counted, though its
+// bytes are in the buffer and the position is past them.
+void ReadBlocks(FileVariable& file, void* buffer, uint16_t count);
+void ReadBlocks(FileVariable& file, void* buffer, uint16_t count, uint16_t& read);
+// Moves the file's position to the start of the record of that number, 0 the first (42h); a
+// position past the end is no error, and a write there makes the file longer. IoError: 103 when the
+// variable is not open, 201 when the record's byte position needs more than 32 bits, otherwise the
+// MS-DOS error number (6 invalid handle).
+void SeekRecord(FileVariable& file, uint32_t record);
+// The number of the record at the file's position (42h): the whole records before it. IoError and
+// the result 0: 103 when the variable is not open, otherwise the MS-DOS error number.
+uint32_t FilePosition(FileVariable& file);
+// The file's length in whole records: a last record of fewer than RecordSize bytes is not counted.
+// Found with three calls of 42h (the position, the end, back to the position), which leave the
+// position as it was. IoError and the result 0: as FilePosition.
+uint32_t FileLength(FileVariable& file);
+// Cuts the file at its position: what lies beyond is gone (40h with 0 bytes). IoError: 103 when the
+// variable is not open, otherwise the MS-DOS error number (5 access denied: opened for reading only).
+void TruncateFile(FileVariable& file);
+// The time stamp of the open file (5700h), packed as SplitTimeStamp (search.h) takes it; on Linux
+// the file's modification time in local time, as the search shows it. IoError, and the stamp 0:
+// 103 when the variable is not open, otherwise the MS-DOS error number.
+void GetFileTime(FileVariable& file, uint32_t& stamp);
+// Sets the time stamp of the open file (5701h), as PackTimeStamp (search.h) makes it; MS-DOS keeps
+// it when the file is closed, even after writes. On Linux the modification time, taken as local
+// time. IoError: 103 when the variable is not open, otherwise the MS-DOS error number (13 invalid
+// data on Linux: a stamp that is no calendar time, such as month 13).
+void SetFileTime(FileVariable& file, uint32_t stamp);
 // Closes the file (3Eh), except the standard handles 0 to 4; the variable is closed also when MS-DOS
 // reports a failure. IoError: 103 when the variable is not open; otherwise the MS-DOS error number
 // (6 invalid handle).

@@ -50,3 +50,14 @@ void SplitTimeStamp(uint32_t stamp, DateAndTime& result) {
     result.Minute = static_cast<uint16_t>((time >> 5) & 0x3F);
     result.Second = static_cast<uint16_t>((time & 0x1F) * 2);
 }
+
+bool PackTimeStamp(const DateAndTime& parts, uint32_t& stamp) {
+    stamp = 0;
+    if (parts.Year < 1980 || parts.Year > 2107 || parts.Month < 1 || parts.Month > 12 || parts.Day < 1 ||
+        parts.Day > 31 || parts.Hour > 23 || parts.Minute > 59 || parts.Second > 59)
+        return false;
+    const uint16_t date = static_cast<uint16_t>((parts.Year - 1980) << 9 | parts.Month << 5 | parts.Day);
+    const uint16_t time = static_cast<uint16_t>(parts.Hour << 11 | parts.Minute << 5 | parts.Second / 2);
+    stamp = uint32_t(date) << 16 | time;
+    return true;
+}

@@ -53,3 +53,8 @@ void FindNextEntry(SearchRecord& record);
 // Splits a packed time stamp (seconds/2, minute, hour in the low word; day, month, year-1980 in the
 // high word) into its parts, none checked against the calendar. Sets no error.
 void SplitTimeStamp(uint32_t stamp, DateAndTime& result);
+// Packs the parts into a time stamp, the inverse of SplitTimeStamp: an odd Second goes down to the
+// even one before it, as the stamp keeps seconds in steps of two. False, and the stamp 0, when a part
+// lies outside what a stamp holds: Year 1980 to 2107, Month 1 to 12, Day 1 to 31, Hour 0 to 23,
+// Minute and Second 0 to 59. The day is not checked against its month. Sets no error.
+bool PackTimeStamp(const DateAndTime& parts, uint32_t& stamp);

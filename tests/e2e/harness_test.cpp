@@ -110,6 +110,19 @@ TEST(Harness, InterruptKeyAndSignalsReachTheProgram) {
     }
 }
 
+// Under a leader of the harness's own, the kernel's SIGHUP of a hang-up goes to the leader: the
+// program sees only the end of its terminal.
+TEST(Harness, RunsUnderASessionLeaderThatTakesTheHangUp) {
+    RunOptions options = Shell("echo $$; trap 'exit 9' HUP; read x; exit 4");
+    options.underSessionLeader = true;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForInputWait());
+    EXPECT_EQ(session.Row(0), std::to_string(session.Pid()));
+    session.HangUp();
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(4));
+}
+
 TEST(Harness, NoticesChangedTerminalModes) {
     TerminalSession session(Shell("stty -echo -icanon"));
     ASSERT_TRUE(session.WaitForExit());

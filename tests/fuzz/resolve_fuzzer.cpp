@@ -315,8 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     host::SetCurrentDriveNumber(kDriveC);
-    host::SetCurrentDirectory(kDriveC, "", "");
-    host::SetCurrentDirectory(kDriveD, "", "");
+    host::SetCurrentDirectory(kDriveC, "", "", host::OpenDirectory{});
+    host::SetCurrentDirectory(kDriveD, "", "", host::OpenDirectory{});
     // A path holds no NUL: what follows one is no part of it.
     if (!lines[0].empty() && msdos::ChangeDirectory(lines[0].c_str()).Ok())
         CheckCurrentDirectories();

@@ -1,5 +1,7 @@
 // The current drive and directories (0Eh, 19h, 3Bh, 47h) and path resolution on a real directory.
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -43,6 +45,41 @@ TEST_F(DriveFunctions, ChangeDirectoryErrors) {
     EXPECT_EQ(msdos::ChangeDirectory("NOSUCH\\SUB").Error(), 3);
     EXPECT_EQ(msdos::ChangeDirectory("Q:\\").Error(), 15);
     EXPECT_EQ(Current(), "");
+}
+
+// The current directory is kept open: moved on the host, it stays the current one and keeps the name
+// DOS entered it by; removed, relative names give 3 until the next change of directory.
+TEST_F(DriveFunctions, ACurrentDirectoryMovedOnTheHostStaysCurrent) {
+    MakeDirectory("SUB");
+    ASSERT_EQ(msdos::ChangeDirectory("SUB").Error(), 0);
+    ASSERT_EQ(rename(Path("SUB").c_str(), Path("MOVED").c_str()), 0);
+    EXPECT_EQ(Current(), "SUB");
+    msdos::Result<uint16_t> created = msdos::CreateFile("NEW.TXT", 0);
+    ASSERT_TRUE(created.Ok()) << created.Error();
+    EXPECT_EQ(msdos::CloseHandle(created.Value()).Error(), 0);
+    EXPECT_TRUE(Exists(Path("MOVED/NEW.TXT")));
+    SearchRecord record;
+    msdos::SetTransferArea(&record);
+    EXPECT_EQ(msdos::FindFirst("NEW.TXT", 0).Error(), 0);
+    EXPECT_EQ(msdos::ChangeDirectory("\\MOVED").Error(), 0);
+    EXPECT_EQ(Current(), "MOVED");
+}
+
+TEST_F(DriveFunctions, ACurrentDirectoryRemovedOnTheHostGivesPathNotFoundUntilTheNextChange) {
+    MakeDirectory("SUB");
+    MakeFile("TOP.TXT");
+    ASSERT_EQ(msdos::ChangeDirectory("SUB").Error(), 0);
+    ASSERT_EQ(rmdir(Path("SUB").c_str()), 0);
+    SearchRecord record;
+    msdos::SetTransferArea(&record);
+    EXPECT_EQ(msdos::FindFirst("*.*", 0).Error(), 3);
+    EXPECT_EQ(msdos::CreateFile("NEW.TXT", 0).Error(), 3);
+    EXPECT_EQ(msdos::GetAttributes("TOP.TXT").Error(), 3);
+    EXPECT_EQ(msdos::GetAttributes("\\TOP.TXT").Error(), 0); // from the root: as ever
+    EXPECT_EQ(Current(), "SUB");
+    EXPECT_EQ(msdos::ChangeDirectory("\\").Error(), 0);
+    EXPECT_EQ(msdos::GetAttributes("TOP.TXT").Error(), 0);
+    EXPECT_FALSE(Exists(Path("SUB")));
 }
 
 TEST_F(DriveFunctions, DrivesThatDoNotExistOrAreNotReady) {

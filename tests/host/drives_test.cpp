@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/msdos.h"
 #include "scratch_drive.h"
+
+using testfiles::TreeSnapshot;
 
 namespace {
 
@@ -208,6 +212,75 @@ TEST_F(StartWithoutPath, NoDriveExistsAndTheEntryEndsWith254) {
             },
             testing::ExitedWithCode(254), std::string("the start directory: ") + start.hostError);
         ASSERT_EQ(chdir(startDirectory.c_str()), 0);
+    }
+}
+
+// What stands at a drive directory's path once the directory has been removed during the run.
+struct AfterRemoval {
+    const char* what;
+    const char* directory; // a directory made again, with a file of the old name, or none
+    const char* link;      // a link put there to that target, or none
+};
+
+const AfterRemoval kAfterRemovals[] = {
+    {"nothing", nullptr, nullptr},
+    {"a directory made again", "drive", nullptr},
+    {"a link to a directory outside", nullptr, "outside"},
+    {"a link to the host's root", nullptr, "/"},
+};
+
+// A directory opened as a drive and removed during the run is gone for good: the drive is not
+// ready for every call that needs it, by absolute and by relative names, and its path is never
+// opened again, so nothing put there since is touched.
+TEST_F(DriveStartUp, ADriveDirectoryRemovedDuringTheRunIsNotReadyForTheRestOfIt) {
+    for (const AfterRemoval& after : kAfterRemovals) {
+        SCOPED_TRACE(after.what);
+        const std::string drive = Path("drive"), outside = Path("outside");
+        for (const std::string& tree : {drive, outside}) {
+            testfiles::MakeDirectory(tree);
+            testfiles::MakeDirectory(tree + "/SUB");
+            WriteFile(tree + "/X.TXT", "x");
+            WriteFile(tree + "/SUB/Y.TXT", "y");
+        }
+        setenv("DOS_DRIVE_C", drive.c_str(), 1);
+        StartIn(root);
+        host::OpenDriveRoots();
+        ASSERT_TRUE(msdos::ChangeDirectory("C:\\SUB").Ok());
+        ASSERT_TRUE(msdos::GetAttributes("Y.TXT").Ok());
+
+        std::filesystem::remove_all(drive);
+        if (after.directory != nullptr) {
+            testfiles::MakeDirectory(drive);
+            testfiles::MakeDirectory(drive + "/SUB");
+            WriteFile(drive + "/X.TXT", "x");
+            WriteFile(drive + "/SUB/Y.TXT", "y");
+        }
+        if (after.link != nullptr)
+            ASSERT_EQ(symlink(after.link[0] == '/' ? after.link : Path(after.link).c_str(), drive.c_str()), 0);
+        const std::vector<std::string> outsideBefore = TreeSnapshot(outside);
+        const bool standing = after.directory != nullptr || after.link != nullptr;
+        const std::vector<std::string> madeAgainBefore = standing ? TreeSnapshot(drive) : std::vector<std::string>{};
+
+        for (const char* name : {"C:\\X.TXT", "\\X.TXT", "Y.TXT", "C:\\SUB\\Y.TXT", "C:\\ETC\\PASSWD"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(msdos::GetAttributes(name).Error(), msdos::kDriveNotReady);
+            EXPECT_EQ(msdos::OpenFile(name, 0).Error(), msdos::kDriveNotReady);
+            EXPECT_EQ(msdos::DeleteFile(name).Error(), msdos::kDriveNotReady);
+            EXPECT_EQ(msdos::FindFirst(name, 0).Error(), msdos::kDriveNotReady);
+        }
+        EXPECT_EQ(msdos::FindFirst("C:\\*.*", Directory).Error(), msdos::kDriveNotReady);
+        EXPECT_EQ(msdos::FindFirst("*.*", 0).Error(), msdos::kDriveNotReady);
+        EXPECT_EQ(msdos::CreateFile("C:\\NIEUW.TXT", 0).Error(), msdos::kDriveNotReady);
+        EXPECT_EQ(msdos::MakeDirectory("NIEUW").Error(), msdos::kDriveNotReady);
+        EXPECT_EQ(msdos::ChangeDirectory("C:\\SUB").Error(), msdos::kDriveNotReady);
+        EXPECT_EQ(msdos::RenameFile("C:\\X.TXT", "C:\\Z.TXT").Error(), msdos::kDriveNotReady);
+        EXPECT_EQ(msdos::SetAttributes("C:\\X.TXT", ReadOnly).Error(), msdos::kDriveNotReady);
+        EXPECT_EQ(TreeSnapshot(outside), outsideBefore);
+        if (standing)
+            EXPECT_EQ(TreeSnapshot(drive), madeAgainBefore);
+
+        std::filesystem::remove_all(drive);
+        std::filesystem::remove_all(outside);
     }
 }
 

@@ -217,8 +217,10 @@ TEST_P(MemoryShortage, EachAllocationThatFailsGivesEightAndNothingEscapes) {
             EXPECT_TRUE(error == msdos::kNotEnoughMemory || error == expected) << error;
         else
             EXPECT_EQ(error, msdos::kNotEnoughMemory);
-        EXPECT_LE(OpenDescriptors(), descriptors) << "a descriptor kept";
         if (error == msdos::kNotEnoughMemory) {
+            // A call that succeeded may keep what it opened (a current directory); one that failed
+            // keeps nothing.
+            EXPECT_LE(OpenDescriptors(), descriptors) << "a descriptor kept";
             // Memory there again, the calls as before; a search begins anew.
             MakeEntries();
             EXPECT_EQ(scenario.calls(), expected) << "after the shortage";

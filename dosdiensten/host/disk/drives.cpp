@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/host_fd.h"
@@ -25,8 +26,10 @@ struct Drive {
     std::string root;
     HostFd rootFd;     // not Valid() while the directory could not be opened
     int rootError = 0; // why, then
+    bool gone = false; // the directory opened was removed: not ready for the rest of the run
     std::string currentDos;
     std::string currentHost;
+    OpenDirectory current; // fd not Valid() for the root
 };
 
 struct DriveTable {
@@ -80,8 +83,9 @@ void Map(Drive& drive, const char* directory, const std::string& start) {
     OpenRoot(drive);
 }
 
-// The DOS form of the start directory below a drive's root, if every step has one within 63 characters.
-bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm) {
+// The DOS form of the start directory below a drive's root, if every step has one within 63
+// characters; the directory itself opened.
+bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm, HostFd& opened) {
     dosForm.clear();
     if (!drive.rootFd.Valid())
         return below.empty();
@@ -106,6 +110,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
             return false;
         at = slash + 1;
     }
+    opened = std::move(directory);
     return dosForm.size() <= 63;
 }
 
@@ -147,9 +152,12 @@ void SetUp(DriveTable& table) {
         size_t skip = drive.root == "/" ? 1 : drive.root.size() + 1;
         std::string below = start.size() > drive.root.size() ? start.substr(skip) : "";
         std::string dosForm;
-        if (DosFormBelow(drive, below, dosForm)) {
+        HostFd opened;
+        if (DosFormBelow(drive, below, dosForm, opened)) {
             drive.currentDos = dosForm;
             drive.currentHost = below;
+            if (!below.empty())
+                drive.current = OpenDirectory{std::move(opened), below};
         }
         return;
     }
@@ -210,13 +218,17 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
         return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
+    // A directory removed since it was opened (no link to it left) is gone for good. Its path is
+    // never opened again: whatever stands there now, a link to elsewhere too, is not the drive.
     struct stat status;
-    // A directory removed since (no link to it left) is no longer the drive's: its path is opened
-    // again, and it is not ready when nothing is there.
-    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0))
+    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0)) {
         entry.rootFd = HostFd();
+        entry.gone = true;
+    }
+    if (entry.gone)
+        return msdos::Failure{msdos::kDriveNotReady};
     if (!entry.rootFd.Valid())
-        OpenRoot(entry);
+        OpenRoot(entry); // missing so far: opened as at the start once it appears
     if (!entry.rootFd.Valid())
         return msdos::Failure{IsMissingDirectory(entry.rootError)
                         ? msdos::kDriveNotReady
@@ -248,14 +260,31 @@ const char* CurrentDirectoryHost(uint8_t drive) {
     return DriveExists(drive) ? Ready().drives[drive].currentHost.c_str() : kEmpty.c_str();
 }
 
-void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot) {
+void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot,
+                         OpenDirectory directory) {
     if (!DriveExists(drive))
         return;
     // Both made first: memory that runs out leaves the drive's current directory as it was.
+    const bool atRoot = hostBelowRoot[0] == 0;
     std::string dos = dosForm, host = hostBelowRoot;
     Drive& entry = Ready().drives[drive];
     entry.currentDos.swap(dos);
     entry.currentHost.swap(host);
+    entry.current = atRoot ? OpenDirectory{} : std::move(directory);
+}
+
+msdos::Result<const OpenDirectory*> CurrentDirectoryOpen(uint8_t drive) {
+    if (!DriveExists(drive))
+        return msdos::Failure{msdos::kInvalidDrive};
+    const Drive& entry = Ready().drives[drive];
+    if (!entry.current.fd.Valid())
+        return static_cast<const OpenDirectory*>(nullptr);
+    struct stat status;
+    if (fstat(entry.current.fd.Get(), &status) != 0)
+        return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
+    if (status.st_nlink == 0) // removed: nothing can be found or made in it
+        return msdos::Failure{msdos::kPathNotFound};
+    return &entry.current;
 }
 
 } // namespace host

@@ -11,9 +11,19 @@
 
 #include <stdint.h>
 
+#include <string>
+
+#include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/msdos.h"
 
 namespace host {
+
+// A directory of a drive, open (O_PATH), and where it lies: the host names below the drive's root
+// ("" for the root), with no link among them.
+struct OpenDirectory {
+    HostFd fd;
+    std::string below;
+};
 
 constexpr uint8_t DriveCount = 26;
 
@@ -38,7 +48,8 @@ bool DriveExists(uint8_t drive);
 // the drive. kInvalidDrive for no such drive, kDriveNotReady when its host directory is missing.
 msdos::Result<const char*> DriveRoot(uint8_t drive);
 // The drive's directory, open (O_PATH), owned by the table. A directory that was missing is tried
-// again, and one that has been removed since it was opened is opened anew by its path.
+// again; one removed since it was opened leaves the drive not ready for the rest of the run, also
+// when a directory (or a link) is made again under its path.
 msdos::Result<int> DriveRootDirectory(uint8_t drive);
 
 uint8_t CurrentDriveNumber();
@@ -50,6 +61,16 @@ void SetCurrentDriveNumber(uint8_t drive); // only a drive that exists becomes c
 // not exist.
 const char* CurrentDirectoryDos(uint8_t drive);
 const char* CurrentDirectoryHost(uint8_t drive);
-void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot);
+// The current directory becomes the one given, kept open by the table: a relative name on the
+// drive is walked from it, not again from the root. The root is kept as no descriptor of its own
+// (directory.fd not Valid()), and then stands for the drive's root as DriveRootDirectory opens it.
+void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBelowRoot,
+                         OpenDirectory directory);
+// The current directory, open, as it was entered: a directory moved on the host since stays the
+// current one (47h still names it as DOS entered it, and ".." goes back by those names); one removed
+// on the host gives kPathNotFound to every relative name ("..", too) until a change of directory by
+// a path from the root. Null
+// for the root, which DriveRootDirectory gives.
+msdos::Result<const OpenDirectory*> CurrentDirectoryOpen(uint8_t drive);
 
 } // namespace host

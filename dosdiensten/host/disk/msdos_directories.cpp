@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/disk/disk_figures.h"
@@ -42,7 +43,8 @@ Status ChangeDirectory(const char* path) try {
             return entered;
     if (walk.dosBelowRoot.size() > 63)
         return {kPathNotFound};
-    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str());
+    host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
+                              std::move(walk.directory));
     return {kNoError};
 } catch (const std::bad_alloc&) {
     return host::NotEnoughMemory();

@@ -1,10 +1,12 @@
-// The file functions: 3Ch, 3Dh (ReadOnly kept by the layer), 40h, 41h, 56h, 4300h and 4301h. Each acts
+// The file functions: 3Ch, 3Dh (ReadOnly kept by the layer), 3Fh, 40h, 41h, 42h, 56h, 4300h, 4301h,
+// 5700h and 5701h. Each acts
 // on the open directory that holds its entry and the entry's name there (host_path.h); a link is
 // followed only within its drive (path_walk.h).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
@@ -106,6 +109,33 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) try {
     return host::NotEnoughMemory();
 }
 
+Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return Failure{kInvalidHandle};
+    if (handle->access == kWriteAccess)
+        return Failure{kAccessDenied};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return uint16_t(0); // nothing attached: at its end at once
+
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    uint16_t read = 0;
+    while (read < count) {
+        ssize_t done = ::read(handle->descriptor, bytes + read, count - read);
+        if (done > 0) {
+            read += static_cast<uint16_t>(done);
+            continue;
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        // The end of the file; a failure after the first bytes leaves those as what was read.
+        if (done == 0 || read > 0)
+            break;
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+    }
+    return read;
+}
+
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
@@ -140,6 +170,63 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
         return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     }
     return written;
+}
+
+// DOS positions have 32 bits: a position beyond them (a host file of 4 GiB or more) is refused, and
+// the file stays where it was.
+Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return Failure{kInvalidHandle};
+    if (origin > kFromEnd)
+        return Failure{kInvalidFunction};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return uint32_t(0);
+    const int descriptor = handle->descriptor;
+    const off_t before = lseek(descriptor, 0, SEEK_CUR);
+    if (before < 0)
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+    static constexpr int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
+    const off_t after = lseek(descriptor, distance, whence[origin]);
+    if (after < 0)
+        return Failure{errno == EINVAL ? kAccessDenied // before the start of the file
+                                       : host::DosErrorFromHost(errno, host::Missing::File)};
+    if (after > off_t(0xFFFFFFFF)) {
+        lseek(descriptor, before, SEEK_SET);
+        return Failure{kAccessDenied};
+    }
+    return static_cast<uint32_t>(after);
+}
+
+// The modification time, in local time as the search shows it. A device has none: the time now.
+Result<uint32_t> GetFileTime(uint16_t number) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return host::DosTimeStampOf(time(nullptr));
+    struct stat status;
+    if (fstat(handle->descriptor, &status) != 0)
+        return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
+    return host::DosTimeStampOf(status.st_mtim.tv_sec);
+}
+
+// The stamp as the modification time, taken as local time; the access time stays. A stamp whose
+// fields are no calendar time (month 13, hour 25, day 0) is refused rather than moved to another.
+Status SetFileTime(uint16_t number, uint32_t stamp) {
+    const host::Handle* handle = host::FindHandle(number);
+    if (handle == nullptr)
+        return {kInvalidHandle};
+    if (handle->kind == host::HandleKind::NoDevice)
+        return {kNoError};
+    const Result<time_t> when = host::HostTimeOf(stamp);
+    if (!when.Ok())
+        return when.PassOn();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when.Value(), 0}};
+    if (futimens(handle->descriptor, times) != 0)
+        return {host::DosErrorFromHost(errno, host::Missing::File)};
+    return {kNoError};
 }
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.

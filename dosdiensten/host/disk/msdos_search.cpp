@@ -15,6 +15,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/disk/dos_error.h"
@@ -129,20 +130,19 @@ template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt 
     }
 }
 
-// The directory the walk has reached, kept open for the listing: a duplicate of the walk's own
-// descriptor, with the drive and the host names below its root that a link in it is resolved from.
-msdos::Status OpenListedDirectory(const host::PathWalk& walk, Listing& listing) {
-    host::HostFd fd = host::Duplicate(walk.directory.fd.Get());
-    if (!fd.Valid())
-        return {host::DosErrorFromHost(errno, host::Missing::Path)};
-    listing.directoryFd = fd.Release();
+// The directory the walk has reached, kept open for the listing: the walk's own descriptor, with the
+// drive and the host names below its root that a link in it is resolved from.
+void KeepListedDirectory(host::PathWalk& walk, Listing& listing) {
+    listing.directoryFd = walk.directory.fd.Release();
     listing.drive = walk.drive;
-    listing.below = walk.directory.below;
-    return {msdos::kNoError};
+    listing.below = std::move(walk.directory.below);
 }
 
-// The logical parent's status, as the walk reached the directory.
+// The logical parent's status, as the walk reached the directory: the host's ".." where no link was
+// on the way, else the directory DOS came from.
 bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
+    if (walk.hostBelowRoot == walk.directory.below)
+        return statx(walk.directory.fd.Get(), "..", AT_SYMLINK_NOFOLLOW, kStatusMask, &status) == 0;
     msdos::Result<host::OpenDirectory> parent = host::OpenParent(walk);
     if (!parent.Ok())
         return false;
@@ -308,7 +308,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) try {
     });
     if (!reached.Ok())
         return {reached.Error() == kInvalidDrive ? kPathNotFound : reached.Error()};
-    const host::PathWalk& walk = walked.Value();
+    host::PathWalk& walk = walked.Value();
     if (walk.lastLength == 0)
         return {kPathNotFound};
     host::DosName name;
@@ -321,9 +321,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) try {
     Release(listing);
     listing.dots = !walk.hostBelowRoot.empty();
     listing.parentShown = listing.dots && StatusOfParent(walk, listing.parent);
-    if (Status opened = FreeingDescriptors(slot, [&] { return OpenListedDirectory(walk, listing); });
-        !opened.Ok())
-        return opened;
+    KeepListedDirectory(walk, listing);
     if (Status made = FreeingDescriptors(slot, [&] { return MakeListing(listing, name); }); !made.Ok()) {
         Release(listing);
         return made;

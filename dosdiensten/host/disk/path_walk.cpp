@@ -73,6 +73,16 @@ msdos::Result<OpenDirectory> OpenRoot(uint8_t drive) {
     return directory;
 }
 
+// The drive's current directory, in a descriptor of the caller's own.
+msdos::Result<OpenDirectory> OpenCurrent(uint8_t drive) {
+    msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
+    if (!current.Ok())
+        return current.PassOn();
+    if (current.Value() == nullptr)
+        return OpenRoot(drive);
+    return Copy(*current.Value());
+}
+
 // A directory below the root by its real names (no link among them), opened from the root.
 msdos::Result<OpenDirectory> OpenReal(uint8_t drive, const std::string& below) {
     msdos::Result<OpenDirectory> directory = OpenRoot(drive);
@@ -354,7 +364,7 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
     } else {
         walk.hostBelowRoot = CurrentDirectoryHost(walk.drive);
         walk.dosBelowRoot = CurrentDirectoryDos(walk.drive);
-        start = OpenBelowRoot(walk.drive, walk.hostBelowRoot);
+        start = OpenCurrent(walk.drive);
     }
     if (!start.Ok())
         return start.PassOn();
@@ -381,9 +391,18 @@ bool IsCurrentDirectoryOfAnyDrive(const struct stat& directory) {
     for (uint8_t drive = 0; drive < DriveCount; ++drive) {
         if (!DriveExists(drive))
             continue;
-        msdos::Result<OpenDirectory> current = OpenBelowRoot(drive, CurrentDirectoryHost(drive));
+        msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
+        if (!current.Ok())
+            continue; // removed: it is no directory that could be removed again
+        int fd = current.Value() != nullptr ? current.Value()->fd.Get() : -1;
+        if (fd < 0) {
+            msdos::Result<int> root = DriveRootDirectory(drive);
+            if (!root.Ok())
+                continue;
+            fd = root.Value();
+        }
         struct stat status;
-        if (current.Ok() && fstat(current.Value().fd.Get(), &status) == 0 &&
+        if (fstat(fd, &status) == 0 &&
             status.st_dev == directory.st_dev && status.st_ino == directory.st_ino)
             return true;
     }

@@ -27,17 +27,11 @@
 #include <string>
 
 #include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/msdos.h"
 
 namespace host {
-
-// A directory of a drive, open (O_PATH), and where it lies: the host names below the drive's root
-// ("" for the root), with no link among them.
-struct OpenDirectory {
-    HostFd fd;
-    std::string below;
-};
 
 enum class EntryKind : uint8_t {
     Missing,   // no entry of that name

@@ -23,4 +23,24 @@ uint32_t DosTimeStampOf(time_t time) {
                             local.tm_min, local.tm_sec);
 }
 
+msdos::Result<time_t> HostTimeOf(uint32_t stamp) {
+    const unsigned date = stamp >> 16, clock = stamp & 0xFFFF;
+    struct tm local = {};
+    local.tm_year = int(date >> 9) + 80;
+    local.tm_mon = int((date >> 5) & 15) - 1;
+    local.tm_mday = int(date & 31);
+    local.tm_hour = int(clock >> 11);
+    local.tm_min = int((clock >> 5) & 63);
+    local.tm_sec = int(clock & 31) * 2;
+    local.tm_isdst = -1;
+    const struct tm asked = local;
+    const time_t when = mktime(&local);
+    // mktime moves what lies outside its range into the next field: a stamp that comes back other
+    // than it went in is no calendar time. (An hour skipped by a change to summer time moves too.)
+    if (when == time_t(-1) || local.tm_year != asked.tm_year || local.tm_mon != asked.tm_mon ||
+        local.tm_mday != asked.tm_mday || local.tm_min != asked.tm_min || local.tm_sec != asked.tm_sec)
+        return msdos::Failure{msdos::kInvalidData};
+    return when;
+}
+
 } // namespace host

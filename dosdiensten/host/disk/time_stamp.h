@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "dosdiensten/msdos.h"
+
 namespace host {
 
 // A calendar time packed as DOS packs it, seconds halved; before 1980 it is 1980-01-01 00:00:00,
@@ -12,5 +14,9 @@ namespace host {
 uint32_t PackDosTimeStamp(int year, int month, int day, int hour, int minute, int second);
 // A host time, in local time.
 uint32_t DosTimeStampOf(time_t time);
+// The host time a stamp stands for, in local time; error 13 (invalid data) for a stamp whose fields
+// are no calendar time: a month outside 1-12, a day outside the month, an hour above 23, a minute
+// above 59, seconds above 58.
+msdos::Result<time_t> HostTimeOf(uint32_t stamp);
 
 } // namespace host

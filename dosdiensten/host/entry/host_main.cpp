@@ -1,5 +1,6 @@
 // The process entry of a program on the Linux host.
 #include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/process/arguments.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/program.h"
@@ -16,7 +17,8 @@ namespace {
 } // namespace
 
 // StartRun's steps, with the set-up's end between the console and the program's first step.
-int main() {
+int main(int argc, char** argv) {
+    host::KeepArguments(argc, argv);
     host::trace::OpenFromEnvironment();
     host::OpenDriveRoots(); // before the program's first step: a host that cannot give them ends here
     StartServices();

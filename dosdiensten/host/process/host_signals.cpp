@@ -17,6 +17,7 @@
 #include "dosdiensten/host/process/stack_guard.h"
 #include "dosdiensten/host/process/stop_location.h"
 #include "dosdiensten/host/terminal/terminal.h"
+#include "dosdiensten/host/terminal/terminal_output.h"
 #include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/pc.h"
@@ -53,6 +54,7 @@ void Wake() {
 }
 
 void OnBreak(int) {
+    BoundTerminalWaits();
     endUnderWay = 1;
     BreakPending = true;
     trace::NoteBreak();
@@ -60,6 +62,8 @@ void OnBreak(int) {
 }
 
 void OnTermination(int signal) {
+    // The end may meet a terminal that takes no more output.
+    BoundTerminalWaits();
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
         RestoreTerminalModes();
@@ -91,6 +95,7 @@ const void* FaultingInstruction(const siginfo_t* info, void* context) {
 }
 
 void OnDivideError(int, siginfo_t* info, void* context) {
+    BoundTerminalWaits();
     endUnderWay = 1;
     RunTimeStop(msdos::kDivisionByZero, ImageLocation(FaultingInstruction(info, context)));
 }
@@ -98,6 +103,7 @@ void OnDivideError(int, siginfo_t* info, void* context) {
 // The modes first: a crash may strike again while the screen is shown, and the renderer's output
 // shows the same with the terminal's output processing back on.
 void OnCrash(int signal) {
+    BoundTerminalWaits();
     RestoreTerminalModes();
     ShowScreenBeforeSignalEnd();
     raise(signal); // the default action, reset on entry
@@ -106,6 +112,7 @@ void OnCrash(int signal) {
 // Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
 void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
     if (InStackGuard(info->si_addr)) {
+        BoundTerminalWaits();
         endUnderWay = 1;
         RunTimeStop(msdos::kStackOverflow, ImageLocation(FaultingInstruction(info, context)));
     }
@@ -147,6 +154,12 @@ void ActOnTerminationRequest() {
     if (!terminationRequested)
         return;
     terminationRequested = 0;
+    EndProgram(255);
+}
+
+void EndOnHangUp() {
+    BoundTerminalWaits();
+    trace::NoteRequestToEnd(SIGHUP);
     EndProgram(255);
 }
 

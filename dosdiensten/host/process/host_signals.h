@@ -12,6 +12,10 @@ void DrainWake();
 // SIGTERM or SIGHUP, the operating system's Ctrl-C, has come: the run ends here with 255.
 void ActOnTerminationRequest();
 
+// The terminal has hung up (its reads give an end or an error): the run ends with 255 as on SIGHUP,
+// which the kernel sends to the session's leader only, and so may come later or not at all.
+[[noreturn]] void EndOnHangUp();
+
 // Whether a stop or Ctrl-Break has come: on the way to the end nothing more is set up (a frame thread
 // would take memory, from a signal handler too).
 bool EndUnderWay();

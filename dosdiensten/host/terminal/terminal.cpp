@@ -2,6 +2,9 @@
 // that the terminal mirrors, in frames (terminal_frames.h); keys are read in a raw mode. Without a
 // terminal the screen is kept in memory only and keys come from standard input.
 //
+// The terminal's descriptor does not block: its output waits for room as terminal_output.h says, and
+// keys are read only once a poll has found them there.
+//
 // Every pc.h function that touches the grid or the renderer holds the console's lock for its whole
 // length and calls nothing that takes it again, so that a lock found held by the calling thread
 // means that a signal handler's stop has interrupted it.
@@ -28,6 +31,7 @@
 #include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/host/terminal/terminal_frames.h"
+#include "dosdiensten/host/terminal/terminal_output.h"
 #include "dosdiensten/host/terminal/terminal_plain.h"
 #include "dosdiensten/host/terminal/terminal_renderer.h"
 #include "dosdiensten/host/trace/trace.h"
@@ -63,7 +67,10 @@ struct Console {
     uint32_t textAtLastFrame = 0;
     TerminalCodeset codeset;
     int keyFd = STDIN_FILENO;
+    // Of standard input, without a terminal: it counts as Enter.
     bool endOfInput = false;
+    // The terminal's reads give an end or an error: it has hung up, and the run ends as on SIGHUP.
+    bool terminalGone = false;
     // A plain terminal's Enter may send a line feed, or a carriage return and a line feed.
     bool lineFeedIsEnter = false;
     bool lastWasReturn = false;
@@ -192,6 +199,10 @@ bool TakeBytes() {
         return false;
     const ssize_t count = read(console.keyFd, bytes, room);
     if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        if (terminalFd >= 0 && console.keyFd == terminalFd) {
+            console.terminalGone = true;
+            return false;
+        }
         console.endOfInput = true;
         console.decoder.Pause(); // an Esc at the very end is still a key
         return false;
@@ -275,8 +286,9 @@ Waited WaitForBytes(int timeout) {
 } // namespace
 
 void RestoreTerminalModes() {
+    // Once the run ends on a request, its output may never drain.
     if (modesChanged && terminalFd >= 0)
-        tcsetattr(terminalFd, TCSADRAIN, &savedModes);
+        tcsetattr(terminalFd, TerminalWaitsBounded() ? TCSANOW : TCSADRAIN, &savedModes);
     modesChanged = 0;
 }
 
@@ -296,7 +308,7 @@ using namespace host;
 
 ScreenShape OpenDisplay() {
     ScreenShape shape{25, 80};
-    terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     // Without a controlling terminal the screen is kept in memory; a terminal that is there but
     // cannot be opened must not leave the run unseen.
     if (terminalFd < 0 && errno != ENXIO)
@@ -407,6 +419,8 @@ void PresentOrEndRun() {
 KeyStroke ReadKey() {
     for (;;) {
         ActOnTerminationRequest();
+        if (console.terminalGone)
+            EndOnHangUp();
         ActOnContinue();
         KeyStroke key;
         if (console.decoder.TakeKey(key))
@@ -439,6 +453,8 @@ bool KeyWaiting() {
     ActOnContinue();
     while (!console.endOfInput && WaitForBytes(0) == Waited::Bytes && TakeBytes()) {
     }
+    if (console.terminalGone)
+        EndOnHangUp();
     return console.decoder.HasKey();
 }
 

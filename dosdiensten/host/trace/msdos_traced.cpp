@@ -166,6 +166,37 @@ void PutDescriptor(TraceLine& into, uint16_t handle) {
         into.Text(open != nullptr ? "no device" : "no descriptor");
 }
 
+// The host call a handle's function became, with the host error it met.
+void PutHandleCall(uint16_t handle, const char* call) {
+    const host::Handle* open = host::FindHandle(handle);
+    if (open == nullptr || open->kind != host::HandleKind::HostFile)
+        return;
+    trace::Host().Text(call).Text(" fd ").Decimal(open->descriptor);
+    if (trace::HostError() != 0)
+        trace::Host().Text(": ").Text(strerrorname_np(trace::HostError()));
+}
+
+void PutStamp(TraceLine& into, uint32_t stamp) {
+    const uint16_t date = static_cast<uint16_t>(stamp >> 16);
+    const uint16_t time = static_cast<uint16_t>(stamp);
+    into.Hex(date, 4).Character(' ').Hex(time, 4).Text(" = ");
+    const unsigned parts[6] = {date & 31u,         (date >> 5) & 15u, 1980u + (date >> 9),
+                               (time >> 11) & 31u, (time >> 5) & 63u, (time & 31u) * 2};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            into.Character(i < 3 ? '-' : i == 3 ? ' ' : ':');
+        if (parts[i] < 10)
+            into.Character('0');
+        into.Decimal(parts[i]);
+    }
+}
+
+void PutTwoDigits(TraceLine& into, unsigned value) {
+    if (value < 10)
+        into.Character('0');
+    into.Decimal(value);
+}
+
 // A critical error gets a line of its own before the call's.
 void NoteCritical(uint16_t error) {
     if (error >= msdos::kFirstCriticalError && error <= msdos::kHardwareFailure)
@@ -269,6 +300,51 @@ void SetTransferArea(void* area) {
     transferArea = static_cast<SearchRecord*>(area);
     untraced::SetTransferArea(area);
     trace::End();
+}
+
+Date GetDate() {
+    if (!host::tracing) [[likely]]
+        return untraced::GetDate();
+    trace::Begin(kGetDate);
+    const Date date = untraced::GetDate();
+    static const char* const days[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    TraceLine& result = trace::Result();
+    PutTwoDigits(result, date.day);
+    result.Character('-');
+    PutTwoDigits(result, date.month);
+    result.Character('-').Decimal(date.year).Text(", ").Text(days[date.dayOfWeek % 7]);
+    trace::Host().Text("clock_gettime, localtime_r");
+    trace::End();
+    return date;
+}
+
+Time GetTime() {
+    if (!host::tracing) [[likely]]
+        return untraced::GetTime();
+    trace::Begin(kGetTime);
+    const Time time = untraced::GetTime();
+    TraceLine& result = trace::Result();
+    PutTwoDigits(result, time.hour);
+    result.Character(':');
+    PutTwoDigits(result, time.minute);
+    result.Character(':');
+    PutTwoDigits(result, time.second);
+    result.Character('.');
+    PutTwoDigits(result, time.hundredths);
+    trace::Host().Text("clock_gettime, localtime_r");
+    trace::End();
+    return time;
+}
+
+Version GetVersion() {
+    if (!host::tracing) [[likely]]
+        return untraced::GetVersion();
+    trace::Begin(kGetVersion);
+    const Version version = untraced::GetVersion();
+    trace::Result().Decimal(version.major).Character('.').Decimal(version.minor);
+    trace::Host().Text("none: the layer's fixed version");
+    trace::End();
+    return version;
 }
 
 DriveFigures GetDriveFigures(uint8_t drive) {
@@ -424,6 +500,24 @@ Status CloseHandle(uint16_t handle) {
     return closed;
 }
 
+Result<uint16_t> ReadHandle(uint16_t handle, void* data, uint16_t count) {
+    if (!host::tracing) [[likely]]
+        return untraced::ReadHandle(handle, data, count);
+    trace::Begin(kReadHandle);
+    trace::Passed().Text("handle ").Decimal(handle).Text(", ").Decimal(count).Text(count == 1 ? " byte"
+                                                                                              : " bytes");
+    const Result<uint16_t> read = untraced::ReadHandle(handle, data, count);
+    if (read.Ok())
+        trace::Result().Decimal(read.Value()).Text(" bytes read");
+    else
+        PutError(trace::Result(), read.Error());
+    if (read.Ok() || trace::HostError() != 0)
+        PutHandleCall(handle, "read");
+    NoteCritical(read.Error());
+    trace::End();
+    return read;
+}
+
 Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
     if (!host::tracing) [[likely]]
         return untraced::WriteHandle(handle, data, count);
@@ -458,6 +552,29 @@ Status DeleteFile(const char* name) {
     NoteCritical(erased.Error());
     trace::End();
     return erased;
+}
+
+Result<uint32_t> MovePointer(uint16_t handle, uint8_t origin, uint32_t offset) {
+    if (!host::tracing) [[likely]]
+        return untraced::MovePointer(handle, origin, offset);
+    trace::Begin(kMovePointer);
+    static const char* const origins[3] = {" from the start", " from the current position", " from the end"};
+    TraceLine& passed = trace::Passed().Text("handle ").Decimal(handle).Text(", ");
+    if (origin == kFromStart)
+        passed.Decimal(offset);
+    else
+        passed.Decimal(int32_t(offset));
+    passed.Text(origin <= kFromEnd ? origins[origin] : " from an unknown origin");
+    const Result<uint32_t> moved = untraced::MovePointer(handle, origin, offset);
+    if (moved.Ok())
+        trace::Result().Text("position ").Decimal(moved.Value());
+    else
+        PutError(trace::Result(), moved.Error());
+    if (moved.Ok() || trace::HostError() != 0)
+        PutHandleCall(handle, "lseek");
+    NoteCritical(moved.Error());
+    trace::End();
+    return moved;
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
@@ -597,6 +714,39 @@ Status RenameFile(const char* from, const char* to) {
     NoteCritical(renamed.Error());
     trace::End();
     return renamed;
+}
+
+Result<uint32_t> GetFileTime(uint16_t handle) {
+    if (!host::tracing) [[likely]]
+        return untraced::GetFileTime(handle);
+    trace::Begin(kGetFileTime);
+    trace::Passed().Text("handle ").Decimal(handle);
+    const Result<uint32_t> got = untraced::GetFileTime(handle);
+    if (got.Ok())
+        PutStamp(trace::Result(), got.Value());
+    else
+        PutError(trace::Result(), got.Error());
+    if (got.Ok() || trace::HostError() != 0)
+        PutHandleCall(handle, "fstat");
+    NoteCritical(got.Error());
+    trace::End();
+    return got;
+}
+
+Status SetFileTime(uint16_t handle, uint32_t stamp) {
+    if (!host::tracing) [[likely]]
+        return untraced::SetFileTime(handle, stamp);
+    trace::Begin(kSetFileTime);
+    PutStamp(trace::Passed().Text("handle ").Decimal(handle).Text(", "), stamp);
+    const Status set = untraced::SetFileTime(handle, stamp);
+    PutStatus(set);
+    if (set.Error() == kInvalidData)
+        trace::Host().Text("(no calendar time: not passed on)");
+    else if (set.Ok() || trace::HostError() != 0)
+        PutHandleCall(handle, "futimens");
+    NoteCritical(set.Error());
+    trace::End();
+    return set;
 }
 
 } // namespace msdos

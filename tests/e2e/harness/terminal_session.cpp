@@ -100,11 +100,24 @@ bool BlockedReadingTerminal(pid_t pid) {
     }
 }
 
-bool BlockedWriting(pid_t pid) {
+// Blocked in a write, or waiting in a poll while the terminal takes nothing more.
+bool BlockedWriting(pid_t pid, int slave) {
     if (ProcessState(pid) != 'S')
         return false;
-    long call = BlockingCall(pid).first;
-    return call == SYS_write || call == SYS_writev;
+    switch (BlockingCall(pid).first) {
+    case SYS_write:
+    case SYS_writev:
+        return true;
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+    case SYS_ppoll: {
+        struct pollfd room = {slave, POLLOUT, 0};
+        return poll(&room, 1, 0) == 0;
+    }
+    default:
+        return false;
+    }
 }
 
 std::string StatusText(int status) {
@@ -188,8 +201,8 @@ TerminalSession::TerminalSession(RunOptions options)
     tcgetattr(slave_, &modesAtStart_);
     Type(options_.typedBeforeStart);
 
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
+    int report[2], programReport[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0 || pipe2(programReport, O_CLOEXEC) != 0) {
         startFailure_ = std::string("pipe: ") + strerror(errno);
         return;
     }
@@ -197,12 +210,13 @@ TerminalSession::TerminalSession(RunOptions options)
         options_.standardOutputFile.empty() ? nullptr : options_.standardOutputFile.c_str();
     const char* directory = options_.workingDirectory.empty() ? nullptr : options_.workingDirectory.c_str();
     bool inputFromNull = options_.standardInputFromNull;
+    bool underSessionLeader = options_.underSessionLeader;
 
     pid_ = fork();
     if (pid_ < 0) {
         startFailure_ = std::string("fork: ") + strerror(errno);
-        close(report[0]);
-        close(report[1]);
+        for (int end : {report[0], report[1], programReport[0], programReport[1]})
+            close(end);
         return;
     }
     if (pid_ == 0) {
@@ -218,9 +232,31 @@ TerminalSession::TerminalSession(RunOptions options)
         // as from a shell (the report pipe still closes at the exec).
         close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
         int slave = dup(slave_); // without close-on-exec
-        if (slave < 0 || login_tty(slave) != 0) {
+        if (slave < 0 || login_tty(slave) != 0)
             stage = 1;
-        } else if (inputFromNull) {
+        close(programReport[0]);
+        if (stage == 0 && underSessionLeader) {
+            // The leader stays, takes the hang-up's SIGHUP, and ends as the program ended.
+            pid_t program = fork();
+            if (program < 0) {
+                stage = 6;
+            } else if (program > 0) {
+                signal(SIGHUP, SIG_IGN);
+                (void)!write(programReport[1], &program, sizeof program);
+                close(programReport[1]);
+                close(report[1]);
+                int status = 0;
+                while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (WIFSIGNALED(status)) {
+                    signal(WTERMSIG(status), SIG_DFL);
+                    kill(getpid(), WTERMSIG(status));
+                }
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+            }
+        }
+        close(programReport[1]);
+        if (stage == 0 && inputFromNull) {
             int fd = open("/dev/null", O_RDONLY);
             if (fd < 0 || dup2(fd, 0) < 0)
                 stage = 2;
@@ -246,7 +282,19 @@ TerminalSession::TerminalSession(RunOptions options)
         _exit(127);
     }
     close(report[1]);
+    close(programReport[1]);
     running_ = true;
+    programPid_ = pid_;
+    if (underSessionLeader) {
+        pid_t program = -1;
+        ssize_t got;
+        do {
+            got = read(programReport[0], &program, sizeof program);
+        } while (got < 0 && errno == EINTR);
+        if (got == sizeof program)
+            programPid_ = program;
+    }
+    close(programReport[0]);
     int failure[2];
     ssize_t got;
     do {
@@ -255,7 +303,7 @@ TerminalSession::TerminalSession(RunOptions options)
     close(report[0]);
     if (got == sizeof failure) {
         static const char* stages[] = {"",      "login_tty", "/dev/null", "standard output file",
-                                       "chdir", "execve"};
+                                       "chdir", "execve",    "fork under the session leader"};
         startFailure_ =
             std::string(stages[failure[0]]) + " " + options_.program + ": " + strerror(failure[1]);
         Reap(true);
@@ -336,6 +384,7 @@ void TerminalSession::Reap(bool block) {
 void TerminalSession::Kill() {
     if (!running_)
         return;
+    kill(programPid_, SIGKILL);
     kill(pid_, SIGKILL);
     Reap(true);
 }
@@ -343,15 +392,15 @@ void TerminalSession::Kill() {
 std::string TerminalSession::SyscallLine() const {
     if (!running_)
         return "";
-    std::string line = ReadProcFile(pid_, "syscall");
+    std::string line = ReadProcFile(programPid_, "syscall");
     while (!line.empty() && line.back() == '\n')
         line.pop_back();
-    return std::string("state ") + ProcessState(pid_) + ", system call: " + line;
+    return std::string("state ") + ProcessState(programPid_) + ", system call: " + line;
 }
 
 std::string TerminalSession::Describe() const {
     std::ostringstream out;
-    out << "--- terminal of " << options_.program << " (pid " << pid_ << "), ";
+    out << "--- terminal of " << options_.program << " (pid " << programPid_ << "), ";
     if (!startFailure_.empty())
         out << "not started: " << startFailure_;
     else if (running_)
@@ -412,7 +461,7 @@ testing::AssertionResult TerminalSession::WaitForInputWait(std::chrono::millisec
     return WaitUntil(
         "the program to wait for input",
         [&] {
-            bool blocked = running_ && BlockedReadingTerminal(pid_);
+            bool blocked = running_ && BlockedReadingTerminal(programPid_);
             bool quiet = bytesRead_ == readBefore;
             bool waiting = blocked && blockedBefore && quiet;
             blockedBefore = blocked;
@@ -424,13 +473,13 @@ testing::AssertionResult TerminalSession::WaitForInputWait(std::chrono::millisec
 
 testing::AssertionResult TerminalSession::WaitForBlockedOutput(std::chrono::milliseconds limit) {
     return WaitUntil(
-        "the program to block writing to the full terminal", [&] { return running_ && BlockedWriting(pid_); },
-        limit, Output::LeaveUnread);
+        "the program to block writing to the full terminal",
+        [&] { return running_ && BlockedWriting(programPid_, slave_); }, limit, Output::LeaveUnread);
 }
 
-testing::AssertionResult TerminalSession::WaitForExit(std::chrono::milliseconds limit) {
+testing::AssertionResult TerminalSession::WaitForExit(std::chrono::milliseconds limit, Output output) {
     return WaitUntil(
-        "the program to end", [&] { return !running_; }, limit);
+        "the program to end", [&] { return !running_; }, limit, output);
 }
 
 void TerminalSession::Type(std::string_view bytes) {
@@ -449,7 +498,13 @@ void TerminalSession::Type(std::string_view bytes) {
 
 void TerminalSession::Signal(int signalNumber) {
     if (running_)
-        kill(pid_, signalNumber);
+        kill(programPid_, signalNumber);
+}
+
+void TerminalSession::HangUp() {
+    if (master_ >= 0)
+        close(master_);
+    master_ = -1;
 }
 
 int TerminalSession::ExitCode() const {

@@ -38,6 +38,10 @@ struct RunOptions {
     std::string standardOutputFile; // empty: the terminal; otherwise fd 1 is this file, created anew
     bool standardInputFromNull = false;
     std::string typedBeforeStart; // keys already in the terminal's input when the program starts
+    // The program runs under a session leader of the harness's own that ignores SIGHUP, as under a
+    // shell in a terminal emulator: a hang-up then reaches the program as its terminal's end only,
+    // with no SIGHUP from the kernel.
+    bool underSessionLeader = false;
 };
 
 class TerminalSession {
@@ -64,15 +68,21 @@ class TerminalSession {
                                         std::chrono::milliseconds limit = defaultLimit);
     // Waits until the program is blocked reading its terminal, with all its output on the screen.
     testing::AssertionResult WaitForInputWait(std::chrono::milliseconds limit = defaultLimit);
-    // Waits, reading nothing, until the program is blocked writing to the full terminal.
+    // Waits, reading nothing, until the program is blocked writing to the full terminal (in a write,
+    // or waiting in a poll for the terminal to take more).
     testing::AssertionResult WaitForBlockedOutput(std::chrono::milliseconds limit = defaultLimit);
-    // Waits until the program has ended, with all it wrote on the screen.
-    testing::AssertionResult WaitForExit(std::chrono::milliseconds limit = defaultLimit);
+    // Waits until the program has ended, with all it wrote on the screen; with Output::LeaveUnread,
+    // the terminal stays full until the program has ended.
+    testing::AssertionResult WaitForExit(std::chrono::milliseconds limit = defaultLimit,
+                                         Output output = Output::Read);
 
     void Type(std::string_view bytes);
     void PressEnter() { Type("\r"); }
     void PressInterruptKey() { Type("\x03"); } // the terminal's interrupt key raises SIGINT
     void Signal(int signalNumber);
+    // The terminal goes away, as when its emulator is killed: the pseudo-terminal's master is closed.
+    // Nothing more is read or typed.
+    void HangUp();
 
     // After WaitForExit: whether the program ended with this exit code (not by a signal).
     testing::AssertionResult ExitedWith(int exitCode) const;
@@ -92,7 +102,7 @@ class TerminalSession {
     void SetModes(const struct termios& modes);
     void WriteFromElsewhere(std::string_view bytes);
 
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return programPid_; }
     std::string SanitizerReports() const; // all the program's sanitizers wrote so far; empty: none
     std::string Describe() const;         // the process's state and the whole screen
 
@@ -108,7 +118,8 @@ class TerminalSession {
     testfiles::ScratchDirectory reports_;
     int master_ = -1;
     int slave_ = -1; // kept open: its modes are readable and nothing written is lost at the end
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;        // the harness's child: the program, or its session leader
+    pid_t programPid_ = -1; // the program itself
     bool running_ = false;
     int waitStatus_ = 0;
     size_t bytesRead_ = 0; // from the program, all told
