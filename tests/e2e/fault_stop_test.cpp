@@ -4,12 +4,14 @@
 // program counts every allocation call of its process.
 
 #include "fault_program/allocation_record.h"
+#include "harness/kept_runs.h"
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
 #include "support/files.h"
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace e2e;
@@ -22,6 +24,7 @@ struct FaultCase {
     const char* fault;
     int error;
     bool traced;
+    bool kept = false; // the screens kept and the run recorded too
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -41,6 +44,10 @@ TEST_P(FaultStop, CallsNoAllocationFromTheFaultToTheEnd) {
     const std::string trace = directory / "trace";
     if (GetParam().traced)
         options.environment.push_back({"DOSDIENSTEN_TRACE", trace});
+    if (GetParam().kept) {
+        options.environment.push_back({"DOSDIENSTEN_SCREEN", directory / "screens"});
+        options.environment.push_back({"DOSDIENSTEN_RECORD", directory / "cast"});
+    }
     options.rows = kLinesBeforeTheWait + 2;
     options.columns = 200; // a redraw of many times the renderer's buffer
     TerminalSession session(options);
@@ -76,13 +83,25 @@ TEST_P(FaultStop, CallsNoAllocationFromTheFaultToTheEnd) {
         EXPECT_NE(text.find("return code " + code + " "), std::string::npos) << text;
         EXPECT_EQ(text.back(), '\n') << "the last line whole";
     }
+    if (GetParam().kept) {
+        const std::vector<KeptScreen> screens = KeptScreensIn(ReadFile(directory / "screens").value_or(""));
+        ASSERT_EQ(screens.size(), 2u);
+        EXPECT_EQ(screens[1].heading, "-- end, exit code " + std::to_string(GetParam().error) + " --");
+        EXPECT_NE(std::find(screens[1].rows.begin(), screens[1].rows.end(), "niet afgesloten"), screens[1].rows.end());
+        const Cast cast = ParseCast(ReadFile(directory / "cast").value_or(""));
+        EXPECT_EQ(cast.problem, "");
+        ASSERT_FALSE(cast.events.empty());
+        EXPECT_EQ(cast.events.back().data, "4Ch Terminate") << "the end's marker last";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, FaultStop,
                          testing::Values(FaultCase{"DivideError", "divide", 200, false},
                                          FaultCase{"StackOverflow", "stack", 202, false},
                                          FaultCase{"DivideErrorTraced", "divide", 200, true},
-                                         FaultCase{"StackOverflowTraced", "stack", 202, true}),
+                                         FaultCase{"StackOverflowTraced", "stack", 202, true},
+                                         FaultCase{"DivideErrorKept", "divide", 200, true, true},
+                                         FaultCase{"StackOverflowKept", "stack", 202, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

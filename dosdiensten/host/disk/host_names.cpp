@@ -13,6 +13,7 @@
 
 #include "dosdiensten/host/codepage/cp437.h"
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/name_spellings.h"
@@ -172,13 +173,19 @@ class NextTailNumbers {
 // out. A descriptor of its own reads from the start, whatever the caller's position.
 template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) {
     // Closed also when each throws for want of memory.
-    const HostFd reading(AboveStandardHandles(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-    if (!reading.Valid())
+    struct Reading {
+        int fd;
+        ~Reading() {
+            if (fd >= 0)
+                sys::Close(fd);
+        }
+    } reading{AboveStandardHandles(sys::Openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+    if (reading.fd < 0)
         return {DosErrorFromHost(errno, Missing::Path)};
     alignas(dirent64) char buffer[32768];
     int error = 0;
     for (;;) {
-        ssize_t got = getdents64(reading.Get(), buffer, sizeof buffer);
+        ssize_t got = sys::Getdents64(reading.fd, buffer, sizeof buffer);
         if (got <= 0) {
             error = got < 0 ? errno : 0;
             break;
@@ -192,6 +199,8 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
             each(name, strlen(name));
         }
     }
+    sys::Close(reading.fd);
+    reading.fd = -1;
     if (error != 0)
         return {DosErrorFromHost(error, Missing::Path)};
     return {msdos::kNoError};
@@ -207,7 +216,7 @@ bool HasAliasMark(const DosName& name) {
 // Trying a spelling costs less than reading one block of the directory.
 bool CheaperToTry(int directoryFd, uint32_t spellings) {
     struct stat status;
-    if (fstat(directoryFd, &status) != 0)
+    if (sys::Fstat(directoryFd, &status) != 0)
         return false;
     off_t blocks = status.st_size / 4096;
     return spellings <= (blocks > 1 ? blocks : 1);
@@ -221,7 +230,7 @@ Tried TrySpellings(int directoryFd, const DosName& name, std::string& hostName) 
     char spelling[NameSpellings::kLongest];
     while (spellings.Next(spelling)) {
         struct stat status;
-        if (fstatat(directoryFd, spelling, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (sys::Fstatat(directoryFd, spelling, &status, AT_SYMLINK_NOFOLLOW) == 0) {
             hostName = spelling;
             return Tried::Found;
         }

@@ -68,6 +68,7 @@ void OnTermination(int signal) {
     if (terminationRequested) {
         RestoreTerminalModes();
         ShowScreenBeforeSignalEnd();
+        KeepScreenAtEnd(255);
         _exit(255);
     }
     terminationRequested = 1;
@@ -106,6 +107,7 @@ void OnCrash(int signal) {
     BoundTerminalWaits();
     RestoreTerminalModes();
     ShowScreenBeforeSignalEnd();
+    KeepScreenAtSignalEnd(signal);
     raise(signal); // the default action, reset on entry
 }
 

@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "dosdiensten/host/terminal/terminal.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 
 namespace msdos::untraced {
@@ -18,7 +20,8 @@ void WriteCharacter(uint8_t character) {
 }
 
 void Terminate(uint8_t returnCode) {
-    _exit(returnCode);
+    host::KeepScreenAtEnd(returnCode);
+    host::sys::ExitGroup(returnCode);
 }
 
 } // namespace msdos::untraced

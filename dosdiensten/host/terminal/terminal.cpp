@@ -27,6 +27,8 @@
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/host_signals.h"
 #include "dosdiensten/host/terminal/key_decoder.h"
+#include "dosdiensten/host/terminal/recording.h"
+#include "dosdiensten/host/terminal/screen_file.h"
 #include "dosdiensten/host/terminal/screen_grid.h"
 #include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
@@ -67,6 +69,9 @@ struct Console {
     uint32_t textAtLastFrame = 0;
     TerminalCodeset codeset;
     int keyFd = STDIN_FILENO;
+    // Keys come from standard input, as lines of text: there is no terminal (a recording without
+    // one renders for the recording alone).
+    bool keysFromInput = true;
     // Of standard input, without a terminal: it counts as Enter.
     bool endOfInput = false;
     // The terminal's reads give an end or an error: it has hung up, and the run ends as on SIGHUP.
@@ -215,7 +220,7 @@ bool TakeBytes() {
         const bool typedAhead = console.typedAheadInOrdinaryMode > 0;
         if (typedAhead)
             --console.typedAheadInOrdinaryMode;
-        const bool enter = bytes[i] == '\n' && (!console.display || typedAhead || console.lineFeedIsEnter);
+        const bool enter = bytes[i] == '\n' && (console.keysFromInput || typedAhead || console.lineFeedIsEnter);
         const bool secondHalf = enter && console.lineFeedIsEnter && console.lastWasReturn;
         console.lastWasReturn = bytes[i] == '\r';
         if (!secondHalf)
@@ -300,6 +305,20 @@ void ShowScreenBeforeSignalEnd() {
     }
 }
 
+void KeepScreenAtEnd(int exitCode) {
+    if (!keepingScreens)
+        return;
+    Locked locked;
+    screens::AtEnd(Grid(), exitCode);
+}
+
+void KeepScreenAtSignalEnd(int signal) {
+    if (!keepingScreens)
+        return;
+    Locked locked;
+    screens::AtSignalEnd(Grid(), signal);
+}
+
 } // namespace host
 
 namespace pc {
@@ -326,6 +345,7 @@ ScreenShape OpenDisplay() {
         }
         EnterRawMode();
         console.keyFd = terminalFd;
+        console.keysFromInput = false;
         console.codeset = TerminalCodeset::Named(LocaleCodeset());
         if (!console.codeset.Utf8())
             console.decoder.UseEightBitCodes(console.codeset.TypedCodes());
@@ -341,6 +361,12 @@ ScreenShape OpenDisplay() {
         }
     }
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
+    screens::OpenFromEnvironment(shape);
+    recorder::OpenFromEnvironment(shape, console.codeset);
+    if (recording && !console.display) {
+        console.madeRenderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns, -1, console.codeset);
+        console.display = console.madeRenderer.get();
+    }
     return shape;
 }
 
@@ -417,7 +443,7 @@ void PresentOrEndRun() {
 }
 
 KeyStroke ReadKey() {
-    for (;;) {
+    for (bool waited = false;; waited = true) {
         ActOnTerminationRequest();
         if (console.terminalGone)
             EndOnHangUp();
@@ -434,6 +460,10 @@ KeyStroke ReadKey() {
             Locked locked;
             console.display->BeforeKeyWait(Grid());
             FrameOut();
+        }
+        if (!waited) {
+            Locked locked;
+            screens::AtKeyWait(Grid());
         }
         switch (WaitForBytes(console.decoder.InSequence() ? kEscapePauseMilliseconds : -1)) {
         case Waited::Bytes:

@@ -11,4 +11,9 @@ void RestoreTerminalModes();
 // the process; safe within a signal handler on the program's thread.
 void ShowScreenBeforeSignalEnd();
 
+// The last screen kept for DOSDIENSTEN_SCREEN, headed by how the run ended; nothing when it is not
+// set. Safe within a signal handler.
+void KeepScreenAtEnd(int exitCode);
+void KeepScreenAtSignalEnd(int signal);
+
 } // namespace host

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/decimal_text.h"
+#include "dosdiensten/host/terminal/recording.h"
 #include "dosdiensten/host/terminal/terminal_frames.h"
 
 namespace host {
@@ -66,6 +67,7 @@ void TerminalOutput::Flush() {
     const char* next = bytes_;
     size_t left = held_;
     held_ = 0;
+    recorder::Output(next, left);
     while (left > 0 && !GivenUp()) {
         const ssize_t written = write(fd_, next, left);
         if (written > 0) {
