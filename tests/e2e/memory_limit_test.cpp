@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,25 +45,6 @@ void MakeLargeDirectory(const std::string& path) {
 bool IsListingLine(const std::string& row) {
     static const std::regex line("F[0-9]{7}\\.DAT +0  [0-9]{2}-[0-9]{2}-[0-9]{4}  [0-9]{2}:[0-9]{2}:[0-9]{2}");
     return std::regex_match(row, line);
-}
-
-// The searches' lines of a trace: how many found an entry, and how the last one ended.
-struct Searches {
-    int found = 0;
-    std::string last;
-};
-
-Searches SearchesIn(const std::string& trace) {
-    Searches searches;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("4Eh", 0) != 0 && line.rfind("4Fh", 0) != 0)
-            continue;
-        searches.last = line;
-        if (line.find("error ") == std::string::npos)
-            ++searches.found;
-    }
-    return searches;
 }
 
 enum class Ending { Listing, CutShort, SetUpFailure, NotLoaded };
@@ -118,20 +98,27 @@ TEST(MemoryLimit, EveryLimitFromTwoToSixtyFourMiBEndsAsARunMayEndForWantOfMemory
             EXPECT_TRUE(session.ModesAsAtStart());
             const bool none = first == "Geen bestanden in directory.";
             EXPECT_TRUE(none || IsListingLine(first)) << first;
+            // Every line the run wrote, those scrolled off the top too.
+            int listed = 0;
+            std::vector<std::string> written = session.screen().ScrolledOff();
             for (const std::string& row : Rows(session))
+                written.push_back(row);
+            for (const std::string& row : written) {
                 EXPECT_TRUE(row.empty() || IsListingLine(row) || (none && row == first)) << row;
-            if (traced) {
-                const Searches searches = SearchesIn(ReadFile(tracePath).value_or(""));
-                const bool complete = searches.last.find("error 18 NoMoreFiles") != std::string::npos;
-                EXPECT_TRUE(complete || searches.last.find("error 8 NotEnoughMemory") != std::string::npos)
-                    << searches.last;
-                EXPECT_EQ(none, searches.found == 0);
-                if (complete)
-                    EXPECT_EQ(searches.found, kListed);
-                ++endings[static_cast<int>(complete ? Ending::Listing : Ending::CutShort)];
-            } else {
-                ++endings[static_cast<int>(none ? Ending::CutShort : Ending::Listing)];
+                listed += IsListingLine(row) ? 1 : 0;
             }
+            EXPECT_EQ(none, listed == 0);
+            EXPECT_LE(listed, kListed);
+            if (traced) {
+                // A listing cut short is error 8 at the search that met the shortage; a whole one
+                // ends with 18.
+                const std::string trace = ReadFile(tracePath).value_or("");
+                const bool cutShort = trace.find("error 8 NotEnoughMemory") != std::string::npos;
+                EXPECT_EQ(cutShort, listed < kListed);
+                if (!cutShort)
+                    EXPECT_NE(trace.find("error 18 NoMoreFiles"), std::string::npos);
+            }
+            ++endings[static_cast<int>(listed < kListed ? Ending::CutShort : Ending::Listing)];
         }
     }
     EXPECT_GT(endings[static_cast<int>(Ending::Listing)], 0) << "no limit let the listing through";
