@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/handles.h"
@@ -110,7 +111,7 @@ int OldestListingBut(uint8_t slot) {
 void Release(Listing& listing) {
     listing.serial = 0;
     if (listing.directoryFd >= 0)
-        close(listing.directoryFd);
+        host::sys::Close(listing.directoryFd);
     listing.directoryFd = -1;
     listing.names = host::NameListing();
 }
@@ -140,11 +141,11 @@ void KeepListedDirectory(host::PathWalk& walk, Listing& listing) {
 // on the way, else the directory DOS came from.
 bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
     if (walk.hostBelowRoot == walk.directory.below)
-        return statx(walk.directory.fd.Get(), "..", AT_SYMLINK_NOFOLLOW, kStatusMask, &status) == 0;
+        return host::sys::Statx(walk.directory.fd.Get(), "..", AT_SYMLINK_NOFOLLOW, kStatusMask, &status) == 0;
     msdos::Result<host::OpenDirectory> parent = host::OpenParent(walk);
     if (!parent.Ok())
         return false;
-    return statx(parent.Value().fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
+    return host::sys::Statx(parent.Value().fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
 }
 
 void KeepStatus(const struct stat& from, struct statx& status) {
@@ -216,7 +217,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
                 name.fields[1] = '.';
             if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
                 continue;
-            if (at == 0 ? statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
+            if (at == 0 ? host::sys::Statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
                         : !listing.parentShown)
                 continue;
             if (at == 1)
@@ -231,7 +232,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
             continue;
         const char* hostName = listing.names.HostName(index);
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
-        if (statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
+        if (host::sys::Statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
             continue;
         msdos::Result<uint8_t> attributes = uint8_t{0};
         if (S_ISLNK(status.stx_mode)) {
