@@ -237,7 +237,9 @@ Status DeleteFile(const char* name) {
     const host::EntryKind kind = file.entry.kind;
     if (kind == EntryKind::Missing)
         return {kFileNotFound};
-    if (file.isRoot || kind == EntryKind::Directory)
+    // A directory is not erased; a link to one is, as any link is erased itself. Should a directory
+    // take the link's place meanwhile, the unlinkat below refuses it.
+    if (file.isRoot || (kind == EntryKind::Directory && !file.entry.throughLink))
         return {kAccessDenied};
     if (kind == EntryKind::File) {
         Result<uint8_t> attributes = AttributesOf(file);
