@@ -18,7 +18,7 @@ CalendarDate Vandaag;
 DosVersionNumber Versie;
 BoundedString<126> Argument;
 BoundedString<126> Antwoord;
-BoundedString<79> Waarde;
+BoundedString<PathLength> Waarde;
 int32_t Getal;
 
 TextView Dag(uint16_t nummer) {

@@ -37,7 +37,7 @@ struct Drive {
 struct DriveTable {
     bool ready = false;
     int startError = 0; // the start directory has no path: no drive exists, OpenDriveRoots ends the run
-    uint8_t current = 2;
+    uint8_t current = msdos::kDriveC;
     Drive drives[DriveCount];
 };
 
@@ -85,8 +85,8 @@ void Map(Drive& drive, const char* directory, const std::string& start) {
     OpenRoot(drive);
 }
 
-// The DOS form of the start directory below a drive's root, if every step has one within 63
-// characters; the directory itself opened.
+// The DOS form of the start directory below a drive's root, if every step has one within
+// kCurrentDirectoryLength characters; the directory itself opened.
 bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm, HostFd& opened) {
     dosForm.clear();
     if (!drive.rootFd.Valid())
@@ -113,7 +113,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         at = slash + 1;
     }
     opened = std::move(directory);
-    return dosForm.size() <= 63;
+    return dosForm.size() <= msdos::kCurrentDirectoryLength;
 }
 
 void SetUp(DriveTable& table) {
@@ -128,13 +128,13 @@ void SetUp(DriveTable& table) {
     bool any = false;
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         std::string variable = "DOS_DRIVE_";
-        variable += static_cast<char>('A' + letter);
+        variable += msdos::LetterOfDrive(letter);
         const char* value = getenv(variable.c_str());
         Map(table.drives[letter], value, start);
         any = any || table.drives[letter].exists;
     }
     if (!any)
-        Map(table.drives[2], start.c_str(), start);
+        Map(table.drives[msdos::kDriveC], start.c_str(), start);
 
     // The current drive: the one whose directory holds the start directory, the deepest.
     int best = -1;
@@ -163,8 +163,8 @@ void SetUp(DriveTable& table) {
         }
         return;
     }
-    table.current = 2;
-    if (!table.drives[2].exists)
+    table.current = msdos::kDriveC;
+    if (!table.drives[msdos::kDriveC].exists)
         for (uint8_t letter = 0; letter < DriveCount; ++letter)
             if (table.drives[letter].exists) {
                 table.current = letter;
@@ -192,7 +192,7 @@ void OpenDriveRoots() {
         if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
-        what += static_cast<char>('A' + letter);
+        what += msdos::LetterOfDrive(letter);
         what += ": " + drive.root;
         EndOnSetUpFailure(what.c_str(), drive.rootError);
     }

@@ -42,7 +42,7 @@ Status ChangeDirectory(const char* path) try {
     if (walk.lastLength > 0)
         if (Status entered = host::EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
             return entered;
-    if (walk.dosBelowRoot.size() > 63)
+    if (walk.dosBelowRoot.size() > kCurrentDirectoryLength)
         return {kPathNotFound};
     host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
                               std::move(walk.directory));
@@ -51,14 +51,14 @@ Status ChangeDirectory(const char* path) try {
     return host::NotEnoughMemory();
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
-    uint8_t number = drive == 0 ? host::CurrentDriveNumber() : static_cast<uint8_t>(drive - 1);
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[msdos::kCurrentDirectorySize]) {
+    uint8_t number = DriveOfNumber(drive, host::CurrentDriveNumber());
     if (!host::DriveExists(number))
         return {kInvalidDrive};
     const char* current = host::CurrentDirectoryDos(number);
     size_t length = strlen(current);
-    if (length > 63)
-        length = 63;
+    if (length > kCurrentDirectoryLength)
+        length = kCurrentDirectoryLength;
     memcpy(directory, current, length);
     directory[length] = 0;
     return {kNoError};
@@ -67,8 +67,8 @@ Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
 DriveFigures GetDriveFigures(uint8_t drive) try {
     constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
-    uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
-    if (letter >= 26)
+    uint8_t letter = DriveOfNumber(drive, CurrentDrive());
+    if (letter >= kDriveCount)
         return invalid;
     Result<int> root = host::DriveRootDirectory(letter);
     struct statfs figures;

@@ -22,14 +22,14 @@ struct Place {
 
 Place PlaceOf(const char* name) {
     const bool hasDrive = name[0] != 0 && name[1] == ':';
-    const uint8_t drive = hasDrive ? static_cast<uint8_t>((static_cast<uint8_t>(name[0]) & ~0x20) - 'A')
+    const uint8_t drive = hasDrive ? msdos::DriveOfLetter(static_cast<uint8_t>(name[0]))
                                    : host::CurrentDriveNumber();
     const char* rest = hasDrive ? name + 2 : name;
     return {drive, rest[0] != '\\'};
 }
 
 void PutDirectory(TraceLine& into, uint8_t drive) {
-    into.Character(static_cast<char>('A' + drive)).Text(":\\");
+    into.Character(msdos::LetterOfDrive(drive)).Text(":\\");
     if (drive < host::DriveCount)
         into.Dos(host::CurrentDirectoryDos(drive));
 }
@@ -44,7 +44,7 @@ void PassName(TraceLine& into, const char* name) {
 }
 
 void PutDrive(TraceLine& into, uint8_t letter) {
-    into.Character(static_cast<char>('A' + letter)).Character(':');
+    into.Character(msdos::LetterOfDrive(letter)).Character(':');
 }
 
 // A drive number as 36h and 47h take it: 0 the current drive, 1 A:.
@@ -421,7 +421,7 @@ Status SetAttributes(const char* name, uint16_t attributes) {
     return set;
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[msdos::kCurrentDirectorySize]) {
     if (!host::tracing) [[likely]]
         return untraced::GetCurrentDirectory(drive, directory);
     trace::Begin(kGetCurrentDirectory);

@@ -30,7 +30,7 @@ Status DeleteFile(const char* name);
 Result<uint32_t> MovePointer(uint16_t handle, uint8_t origin, uint32_t offset);
 Result<uint16_t> GetAttributes(const char* name);
 Status SetAttributes(const char* name, uint16_t attributes);
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]);
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[msdos::kCurrentDirectorySize]);
 [[noreturn]] void Terminate(uint8_t returnCode);
 Status FindFirst(const char* pattern, uint16_t attributes);
 Status FindNext();
