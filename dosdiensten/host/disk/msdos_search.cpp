@@ -22,7 +22,7 @@
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/disk/search_rule.h"
 #include "dosdiensten/host/disk/time_stamp.h"
@@ -289,13 +289,15 @@ msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
 
 } // namespace
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-void SetTransferArea(void* area) {
+
+void SetTransferAreaOnHost(void* area) {
     Table().transferArea = static_cast<SearchRecord*>(area);
 }
 
-Status FindFirst(const char* pattern, uint16_t attributes) {
+Status FindFirstOnHost(const char* pattern, uint16_t attributes) {
     // The walk holds descriptors of its own: another listing may have to give its up first.
     Result<host::PathWalk> walked = host::PathWalk{};
     Status reached = FreeingDescriptors(kSlotCount, [&] {
@@ -338,8 +340,22 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     return Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
 }
 
-Status FindNext() {
+Status FindNextOnHost() {
     return Step(Area(), kNoMoreFiles);
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+void SetTransferArea(void* area) {
+    host::Watched<kSetTransferArea>([&] { SetTransferAreaOnHost(area); }, area);
+}
+
+Status FindFirst(const char* pattern, uint16_t attributes) {
+    return host::Watched<kFindFirst>([&] { return FindFirstOnHost(pattern, attributes); }, pattern, attributes);
+}
+
+Status FindNext() {
+    return host::Watched<kFindNext>([&] { return FindNextOnHost(); });
+}
+
+} // namespace msdos

@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/terminal/recording.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/pc.h"
+#include "dosdiensten/trace/call_lines.h"
+#include "dosdiensten/trace/call_watch.h"
 
 namespace host {
 
@@ -32,7 +35,9 @@ uint16_t function;
 bool inCall;      // between Begin and End
 bool headWritten; // the call's line is out, without its result: its host lines did not fit below
 bool hostLineKept; // a host call or the layer's reason under the call
-TraceLine passedPart, resultPart;
+TraceLine passedPart, resultPart, registersIn, registersOut;
+bool registers; // DOSDIENSTEN_TRACE_REGISTERS: each call in registers too
+const SearchRecord* searchArea;
 TraceLine line;
 
 // The host's lines of the call in progress, written below its line at its end; the last one kept
@@ -194,6 +199,91 @@ void WriteHeader() {
     WriteOut(line);
 }
 
+// A name's place where it has no drive and directory of its own: " in C:\TEST", from what the layer
+// keeps itself.
+void PutPlace(TraceLine& into, const char* name) {
+    const bool hasDrive = name[0] != 0 && name[1] == ':';
+    const char* rest = hasDrive ? name + 2 : name;
+    if (rest[0] == '\\')
+        return;
+    const uint8_t drive = hasDrive ? static_cast<uint8_t>((static_cast<uint8_t>(name[0]) | 0x20) - 'a')
+                                   : CurrentDriveNumber();
+    into.Text(" in ").Character(static_cast<char>('A' + drive)).Text(":\\");
+    if (drive < DriveCount)
+        into.Dos(CurrentDirectoryDos(drive));
+}
+
+// Where the layer made no host call for a call, why.
+const char* WithoutHostCall(uint16_t number) {
+    switch (number) {
+    case msdos::kSelectDrive:
+    case msdos::kCurrentDrive:
+        return "no host call: the layer keeps the current drive";
+    case msdos::kGetCurrentDirectory:
+        return "no host call: the layer keeps the current directories";
+    case msdos::kSetTransferArea:
+        return "no host call: the layer keeps where a search writes";
+    case msdos::kFindNext:
+        return "no host call: the rest of what 4Eh read holds no more";
+    case msdos::kGetDate:
+    case msdos::kGetTime:
+        return "no host call on a drive: the clock";
+    case msdos::kGetVersion:
+        return "no host call: the layer's fixed version";
+    default:
+        return "no host call";
+    }
+}
+
+// The trace as the watcher of every MS-DOS call: its line from its registers, its start marked
+// before the layer does anything for it.
+class TraceWatcher final : public msdos::CallWatcher {
+  public:
+    uint16_t Starting(uint16_t number, const msdos::CallRegisters& in) override {
+        if (number == msdos::kWriteCharacter) {
+            GatherCharacter(static_cast<uint8_t>(in.dx));
+            return msdos::kNoError;
+        }
+        if (number == msdos::kTerminate) {
+            WriteEnd(static_cast<uint8_t>(in.ax));
+            return msdos::kNoError;
+        }
+        Begin(number);
+        dostrace::PutPassed(passedPart, number, in, PutPlace);
+        if (registers) {
+            registersIn.Clear();
+            registersIn.Column(kHostColumn).Text("in").Column(kHostArgumentsColumn);
+            dostrace::PutRegistersIn(registersIn, number, in);
+        }
+        return msdos::kNoError;
+    }
+
+    void Ended(uint16_t number, const msdos::CallRegisters& in, const msdos::CallRegisters& out) override {
+        if (number == msdos::kWriteCharacter)
+            return;
+        if (number == msdos::kSetTransferArea)
+            searchArea = static_cast<const SearchRecord*>(in.dsdx);
+        dostrace::PutResult(resultPart, number, out, {searchArea, CurrentDriveNumber()});
+        if (registers) {
+            registersOut.Clear();
+            registersOut.Column(kHostColumn).Text("out").Column(kHostArgumentsColumn);
+            if (!dostrace::PutRegistersOut(registersOut, number, out))
+                registersOut.Clear();
+        }
+        const bool fails = msdos::RegistersOf(number).carry && out.carry;
+        if (fails && out.ax >= msdos::kFirstCriticalError && out.ax <= msdos::kHardwareFailure)
+            WriteCritical(out.ax);
+        if (!HostLinesWritten())
+            BecauseSlow(WithoutHostCall(number));
+        End();
+    }
+};
+TraceWatcher watcher;
+
+void StartWatching() {
+    msdos::callWatcher = &watcher;
+}
+
 // Makes the file anew; false when it cannot be made (errno says why).
 bool Open(const char* path) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -201,8 +291,12 @@ bool Open(const char* path) {
         return false;
     traceFd = AboveStandardHandles(fd);
     tracing = traceFd >= 0;
-    if (tracing)
+    if (tracing) {
+        const char* form = getenv("DOSDIENSTEN_TRACE_REGISTERS");
+        registers = form != nullptr && form[0] != 0 && !(form[0] == '0' && form[1] == 0);
         WriteHeader();
+        StartWatching();
+    }
     return tracing;
 }
 
@@ -537,6 +631,13 @@ void End() {
         line.Clear();
         line.Column(kPassedColumn).Text("-> ").Append(resultPart);
         WriteOut(line, kPassedColumn);
+    }
+    if (registers) {
+        WriteOut(registersIn);
+        if (!registersOut.Empty())
+            WriteOut(registersOut);
+        registersIn.Clear();
+        registersOut.Clear();
     }
     WriteBytes(hostLines, hostLinesLength);
     hostLinesLength = 0;

@@ -11,9 +11,11 @@
 
 #include <stdint.h>
 
-#include "dosdiensten/host/trace/trace_line.h"
+#include "dosdiensten/trace/trace_line.h"
 
 namespace host {
+
+using dostrace::TraceLine;
 
 extern bool tracing;
 
