@@ -6,6 +6,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <new>
 #include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
@@ -16,6 +17,7 @@
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -31,7 +33,7 @@ uint8_t CurrentDriveOnHost() {
     return host::CurrentDriveNumber();
 }
 
-Status ChangeDirectoryOnHost(const char* path) {
+Status ChangeDirectoryOnHost(const char* path) try {
     Result<host::PathWalk> walked = host::WalkToLast(path);
     if (!walked.Ok())
         return walked.PassOn();
@@ -47,6 +49,8 @@ Status ChangeDirectoryOnHost(const char* path) {
     host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
                               std::move(walk.directory));
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[64]) {
@@ -63,7 +67,7 @@ Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[64]) {
 }
 
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
-DriveFigures GetDriveFiguresOnHost(uint8_t drive) {
+DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
     constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
     uint8_t letter = drive == 0 ? CurrentDriveOnHost() : drive - 1;
     if (letter >= 26)
@@ -74,10 +78,13 @@ DriveFigures GetDriveFiguresOnHost(uint8_t drive) {
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
+} catch (const std::bad_alloc&) {
+    (void)host::NotEnoughMemory(); // 36h fails in one way only
+    return {kInvalidDriveSectors, 0, 0, 0};
 }
 
 // The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
-Status MakeDirectoryOnHost(const char* path) {
+Status MakeDirectoryOnHost(const char* path) try {
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -87,10 +94,12 @@ Status MakeDirectoryOnHost(const char* path) {
     if (host::sys::Mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 // A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
-Status RemoveDirectoryOnHost(const char* path) {
+Status RemoveDirectoryOnHost(const char* path) try {
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -113,6 +122,8 @@ Status RemoveDirectoryOnHost(const char* path) {
     if (host::sys::Unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 } // namespace

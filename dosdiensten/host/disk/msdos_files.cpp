@@ -10,12 +10,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
@@ -58,8 +61,7 @@ msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, u
 namespace msdos {
 namespace {
 
-
-Result<uint16_t> CreateFileOnHost(const char* name, uint16_t attributes) {
+Result<uint16_t> CreateFileOnHost(const char* name, uint16_t attributes) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -85,9 +87,11 @@ Result<uint16_t> CreateFileOnHost(const char* name, uint16_t attributes) {
         }
     }
     return created;
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
-Result<uint16_t> OpenFileOnHost(const char* name, uint8_t access) {
+Result<uint16_t> OpenFileOnHost(const char* name, uint8_t access) try {
     // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
@@ -107,6 +111,8 @@ Result<uint16_t> OpenFileOnHost(const char* name, uint8_t access) {
             return writable.PassOn();
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
     return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode);
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 Result<uint16_t> ReadHandleOnHost(uint16_t number, void* data, uint16_t count) {
@@ -231,7 +237,7 @@ Status SetFileTimeOnHost(uint16_t number, uint32_t stamp) {
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 // A link goes itself, never what it leads to.
-Status DeleteFileOnHost(const char* name) {
+Status DeleteFileOnHost(const char* name) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -239,7 +245,9 @@ Status DeleteFileOnHost(const char* name) {
     const host::EntryKind kind = file.entry.kind;
     if (kind == EntryKind::Missing)
         return {kFileNotFound};
-    if (file.isRoot || kind == EntryKind::Directory)
+    // A directory is not erased; a link to one is, as any link is erased itself. Should a directory
+    // take the link's place meanwhile, the unlinkat below refuses it.
+    if (file.isRoot || (kind == EntryKind::Directory && !file.entry.throughLink))
         return {kAccessDenied};
     if (kind == EntryKind::File) {
         Result<uint8_t> attributes = AttributesOf(file);
@@ -253,10 +261,12 @@ Status DeleteFileOnHost(const char* name) {
     if (host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 // An open file keeps its handle under the new name. A link is renamed itself.
-Status RenameFileOnHost(const char* from, const char* to) {
+Status RenameFileOnHost(const char* from, const char* to) try {
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
         return resolvedSource.PassOn();
@@ -285,9 +295,11 @@ Status RenameFileOnHost(const char* from, const char* to) {
     if (renamed != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
-Result<uint16_t> GetAttributesOnHost(const char* name) {
+Result<uint16_t> GetAttributesOnHost(const char* name) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -302,9 +314,11 @@ Result<uint16_t> GetAttributesOnHost(const char* name) {
     if (!read.Ok())
         return read.PassOn();
     return read.Value();
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
-Status SetAttributesOnHost(const char* name, uint16_t attributes) {
+Status SetAttributesOnHost(const char* name, uint16_t attributes) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -319,6 +333,8 @@ Status SetAttributesOnHost(const char* name, uint16_t attributes) {
         return {kAccessDenied};
     return host::WriteDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                     static_cast<uint8_t>(attributes));
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 } // namespace

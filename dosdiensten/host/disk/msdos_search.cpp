@@ -7,12 +7,19 @@
 // listing (the directory open, host names with their DOS names) is made once per first step; each
 // later step goes on from the position, so a search over N entries costs as N. A step looks at its
 // entries relative to the open directory, by name alone.
+//
+// Descriptors: a search that has run out, or whose step failed, holds none, as DOS keeps no handle
+// for a search; at most kHeldDirectories unfinished ones hold their directory open, the least
+// recently used giving its descriptor up first. A listing without its descriptor keeps its names
+// and position, and opens the same directory again from the drive's open directory, by its real
+// names and without following a link, if the search is ever continued.
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -24,6 +31,7 @@
 #include "dosdiensten/host/disk/host_names.h"
 #include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/search_rule.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/msdos.h"
@@ -42,13 +50,16 @@ struct [[gnu::packed]] SearchState {
 static_assert(sizeof(SearchState) == sizeof(SearchRecord::State));
 
 constexpr uint8_t kSlotCount = 32;
+constexpr uint8_t kHeldDirectories = 8;
 constexpr uint32_t kSerialMask = 0xFFFFFF;
 constexpr unsigned kStatusMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
 
 struct Listing {
     uint32_t serial = 0; // 0: the slot is free
     uint64_t lastUse = 0;
-    int directoryFd = -1;
+    int directoryFd = -1;     // -1 while the directory is not held open
+    dev_t device = 0;         // the directory listed, to tell it when it is opened again
+    ino_t inode = 0;
     uint8_t drive = 0;        // 0 = A:
     std::string below;        // the directory's host names below the drive's root
     bool dots = false;        // the directory is no root: "." and ".." come first
@@ -97,41 +108,77 @@ uint8_t TakeSlot() {
     return chosen;
 }
 
-// The listing in use that was used least recently, other than that slot's; -1 when there is none.
-int OldestListingBut(uint8_t slot) {
+// The listing that holds its directory open and was used least recently, other than that slot's;
+// -1 when there is none.
+int OldestHoldingBut(uint8_t slot) {
     SearchTable& table = Table();
     int chosen = -1;
     for (uint8_t other = 0; other < kSlotCount; ++other)
-        if (other != slot && table.slots[other].serial != 0 &&
+        if (other != slot && table.slots[other].directoryFd >= 0 &&
             (chosen < 0 || table.slots[other].lastUse < table.slots[chosen].lastUse))
             chosen = other;
     return chosen;
 }
 
-void Release(Listing& listing) {
-    listing.serial = 0;
+// The descriptor closed; the names and the position stay.
+void GiveUpDirectory(Listing& listing) {
     if (listing.directoryFd >= 0)
         host::sys::Close(listing.directoryFd);
     listing.directoryFd = -1;
+}
+
+void Release(Listing& listing) {
+    listing.serial = 0;
+    GiveUpDirectory(listing);
     listing.names = host::NameListing();
 }
 
 // Runs the attempt again while it fails for want of a descriptor and some other listing holds one:
-// the least recently used gives its descriptor up. A search that is never continued holds one
-// until its slot is taken again.
+// the least recently used gives its descriptor up.
 template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt attempt) {
     for (;;) {
         msdos::Status status = attempt();
-        int other = OldestListingBut(slot);
+        int other = OldestHoldingBut(slot);
         if (status.Error() != msdos::kTooManyOpenFiles || other < 0)
             return status;
-        Release(Table().slots[other]);
+        GiveUpDirectory(Table().slots[other]);
     }
+}
+
+// No more than kHeldDirectories listings keep their directory open: that slot's is the newest.
+void KeepWithinBound(uint8_t slot) {
+    SearchTable& table = Table();
+    int held = 0;
+    for (const Listing& listing : table.slots)
+        held += listing.directoryFd >= 0;
+    for (; held > kHeldDirectories; --held)
+        GiveUpDirectory(table.slots[OldestHoldingBut(slot)]);
+}
+
+// The listed directory opened again, from the drive's open directory by the real names below its
+// root: the same directory, or the search has run out (it was removed, moved or replaced since).
+msdos::Status OpenListedDirectoryAgain(Listing& listing) {
+    msdos::Result<host::OpenDirectory> directory = host::OpenRealBelowRoot(listing.drive, listing.below);
+    if (!directory.Ok())
+        return directory.Error() == msdos::kTooManyOpenFiles || directory.Error() == msdos::kDriveNotReady
+                   ? directory.Error()
+                   : msdos::kNoMoreFiles;
+    struct stat status;
+    if (host::sys::Fstat(directory.Value().fd.Get(), &status) != 0 || status.st_dev != listing.device ||
+        status.st_ino != listing.inode)
+        return {msdos::kNoMoreFiles};
+    listing.directoryFd = directory.Value().fd.Release();
+    return {msdos::kNoError};
 }
 
 // The directory the walk has reached, kept open for the listing: the walk's own descriptor, with the
 // drive and the host names below its root that a link in it is resolved from.
 void KeepListedDirectory(host::PathWalk& walk, Listing& listing) {
+    struct stat status;
+    if (host::sys::Fstat(walk.directory.fd.Get(), &status) == 0) {
+        listing.device = status.st_dev;
+        listing.inode = status.st_ino;
+    }
     listing.directoryFd = walk.directory.fd.Release();
     listing.drive = walk.drive;
     listing.below = std::move(walk.directory.below);
@@ -199,6 +246,12 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         return {msdos::kNoMoreFiles};
     Listing& listing = table.slots[slot];
     listing.lastUse = ++table.clock;
+    if (listing.directoryFd < 0) {
+        if (msdos::Status opened = FreeingDescriptors(slot, [&] { return OpenListedDirectoryAgain(listing); });
+            !opened.Ok())
+            return opened;
+        KeepWithinBound(slot);
+    }
     host::DosName pattern;
     memcpy(pattern.fields, state.pattern, sizeof pattern.fields);
     uint8_t mask = state.mask;
@@ -249,6 +302,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
             // The step fails at this entry; a next one goes on after it.
             state.position = position;
             KeepState(record, state);
+            GiveUpDirectory(listing);
             return attributes.PassOn();
         }
         if (!host::PassesMask(attributes.Value(), mask))
@@ -260,16 +314,17 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         WriteEntry(record, attributes.Value(), status, name);
         return {msdos::kNoError};
     }
-    // The listing stays until its slot is taken again: a copy of the record, further back in the
-    // same listing, still goes on from its own position.
+    // The listing stays until its slot is taken again, without its descriptor: a copy of the record,
+    // further back in the same listing, still goes on from its own position.
     state.position = position;
     KeepState(record, state);
+    GiveUpDirectory(listing);
     return {nothingFound};
 }
 
 // The listing of a first step: every entry for a pattern with wildcards; for one without, the one
 // entry of that name, looked up without naming the others where the name allows it.
-msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
+msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) try {
     if (host::HasWildcards(pattern)) {
         msdos::Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
         if (!names.Ok())
@@ -285,6 +340,9 @@ msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
         listing.names.SetName(0, pattern);
     }
     return {msdos::kNoError};
+} catch (const std::bad_alloc&) {
+    listing.names = host::NameListing(); // what there was of it given back
+    return host::NotEnoughMemory();
 }
 
 } // namespace
@@ -297,7 +355,7 @@ void SetTransferAreaOnHost(void* area) {
     Table().transferArea = static_cast<SearchRecord*>(area);
 }
 
-Status FindFirstOnHost(const char* pattern, uint16_t attributes) {
+Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
     // The walk holds descriptors of its own: another listing may have to give its up first.
     Result<host::PathWalk> walked = host::PathWalk{};
     Status reached = FreeingDescriptors(kSlotCount, [&] {
@@ -320,6 +378,7 @@ Status FindFirstOnHost(const char* pattern, uint16_t attributes) {
     listing.dots = !walk.hostBelowRoot.empty();
     listing.parentShown = listing.dots && StatusOfParent(walk, listing.parent);
     KeepListedDirectory(walk, listing);
+    KeepWithinBound(slot);
     if (Status made = FreeingDescriptors(slot, [&] { return MakeListing(listing, name); }); !made.Ok()) {
         Release(listing);
         return made;
@@ -338,10 +397,14 @@ Status FindFirstOnHost(const char* pattern, uint16_t attributes) {
     SearchRecord& record = Area();
     KeepState(record, state);
     return Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
-Status FindNextOnHost() {
+Status FindNextOnHost() try {
     return Step(Area(), kNoMoreFiles);
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 } // namespace

@@ -294,6 +294,10 @@ msdos::Result<OpenDirectory> OpenBelowRoot(uint8_t drive, const std::string& hos
     return directory;
 }
 
+msdos::Result<OpenDirectory> OpenRealBelowRoot(uint8_t drive, const std::string& below) {
+    return OpenReal(drive, below);
+}
+
 std::string PathWalk::HostDirectory() const {
     return JoinHostPath(hostRoot, directory.below);
 }
