@@ -33,12 +33,5 @@ const Handle* FindHandle(uint16_t number);
 // 3Eh's work: the handle released and the layer's descriptor behind it closed.
 msdos::Status ReleaseHandle(uint16_t number);
 
-// A descriptor of the layer's own moved above 0, 1 and 2 (closed when the program started, they
-// would otherwise be taken for standard input or output).
-int AboveStandardHandles(int fd);
-
-// Back to the state at the start of a process; for tests, which run many programs' worth of
-// handles in one process.
-void ResetHandles();
 
 } // namespace host

@@ -12,10 +12,8 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/disk/drives.h"
-#include "dosdiensten/host/disk/handles.h"
-#include "dosdiensten/host/process/setup_failure.h"
-#include "dosdiensten/host/terminal/recording.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/pc.h"
 #include "dosdiensten/trace/call_lines.h"
@@ -30,6 +28,12 @@ namespace trace {
 namespace {
 
 int traceFd = -1;
+void (*callMarker)(uint16_t) = nullptr;
+
+void MarkCall(uint16_t number) {
+    if (callMarker != nullptr)
+        callMarker(number);
+}
 
 uint16_t function;
 bool inCall;      // between Begin and End
@@ -74,16 +78,10 @@ struct KnownDescriptor {
 };
 KnownDescriptor known[48];
 
-void WriteBytes(const char* data, size_t left) {
-    while (left > 0 && traceFd >= 0) {
-        const ssize_t written = write(traceFd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // a trace that cannot be written changes nothing of the run
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+void WriteBytes(const char* data, size_t count) {
+    // A trace that cannot be written changes nothing of the run.
+    if (traceFd >= 0)
+        (void)WriteAll(traceFd, data, count);
 }
 
 // Where the piece of a line that starts at `at` ends: at most `room` characters, at a blank where
@@ -199,19 +197,9 @@ void WriteHeader() {
     WriteOut(line);
 }
 
-// A name's place where it has no drive and directory of its own: " in C:\TEST", from what the layer
-// keeps itself.
-void PutPlace(TraceLine& into, const char* name) {
-    const bool hasDrive = name[0] != 0 && name[1] == ':';
-    const char* rest = hasDrive ? name + 2 : name;
-    if (rest[0] == '\\')
-        return;
-    const uint8_t drive = hasDrive ? static_cast<uint8_t>((static_cast<uint8_t>(name[0]) | 0x20) - 'a')
-                                   : CurrentDriveNumber();
-    into.Text(" in ").Character(static_cast<char>('A' + drive)).Text(":\\");
-    if (drive < DriveCount)
-        into.Dos(CurrentDirectoryDos(drive));
-}
+// What the drive table hands the trace: a name's place, the current drive.
+dostrace::PutPlace putPlace = nullptr;
+uint8_t (*currentDrive)() = nullptr;
 
 // Where the layer made no host call for a call, why.
 const char* WithoutHostCall(uint16_t number) {
@@ -249,7 +237,7 @@ class TraceWatcher final : public msdos::CallWatcher {
             return msdos::kNoError;
         }
         Begin(number);
-        dostrace::PutPassed(passedPart, number, in, PutPlace);
+        dostrace::PutPassed(passedPart, number, in, putPlace);
         if (registers) {
             registersIn.Clear();
             registersIn.Column(kHostColumn).Text("in").Column(kHostArgumentsColumn);
@@ -263,7 +251,8 @@ class TraceWatcher final : public msdos::CallWatcher {
             return;
         if (number == msdos::kSetTransferArea)
             searchArea = static_cast<const SearchRecord*>(in.dsdx);
-        dostrace::PutResult(resultPart, number, out, {searchArea, CurrentDriveNumber()});
+        dostrace::PutResult(resultPart, number, out,
+                            {searchArea, currentDrive != nullptr ? currentDrive() : uint8_t(0)});
         if (registers) {
             registersOut.Clear();
             registersOut.Column(kHostColumn).Text("out").Column(kHostArgumentsColumn);
@@ -586,8 +575,17 @@ void OpenFromEnvironment() {
     }
 }
 
+void HandPlaces(dostrace::PutPlace place, uint8_t (*current)()) {
+    putPlace = place;
+    currentDrive = current;
+}
+
+void SetCallMarker(void (*mark)(uint16_t function)) {
+    callMarker = mark;
+}
+
 void Begin(uint16_t number) {
-    recorder::Mark(number);
+    MarkCall(number);
     function = number;
     passedPart.Clear();
     resultPart.Clear();
@@ -736,13 +734,13 @@ void NoteRequestToEnd(int signal) {
 
 void GatherCharacter(uint8_t character) {
     if (gatheredCount == 0)
-        recorder::Mark(msdos::kWriteCharacter);
+        MarkCall(msdos::kWriteCharacter);
     if (gatheredCount < sizeof gathered)
         gathered[gatheredCount++] = character;
 }
 
 void WriteEnd(uint8_t returnCode) {
-    recorder::Mark(msdos::kTerminate);
+    MarkCall(msdos::kTerminate);
     const bool stopped = gatheredCount > 0;
     TraceLine& into = endLine;
     WritePending(into);
