@@ -185,4 +185,22 @@ TEST(FreestandingHeaders, BuildAndRunAsOnLinux) {
     EXPECT_TRUE(SameOutcome(runs));
 }
 
+// A read-only file opened with OpenAccessMode 0 and read: 2 whole records of 4 from its 10 bytes with
+// the count; without it, the read past the end stops with 100 at the CheckIo after it.
+TEST(ReadPastTheEnd, GivesTheRecordsReadWithACountAndStops100WithoutOne) {
+    const std::string made = std::string(LINK_CHECKS_DIR) + "/";
+    BothBuilds builds;
+    builds.Dos().AddProgram(made + "VOORBIJ.COM");
+    const std::string linux = made + "voorbij";
+    Scenario scenario{Program{"VOORBIJ.COM", linux.c_str()}, {FileEntry("ALLEEN.TXT", "0123456789", 0x01)}};
+    scenario.differences = {{1, 1, "the stop location: an address in each build's own image"}};
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "Gelezen: 2 records: 01234567") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[1].substr(0, 22), "Runtime error 100 at 0");
+    EXPECT_EQ(runs.dos.exitCode, 100);
+    EXPECT_TRUE(SameOutcome(runs, scenario.differences));
+    EXPECT_EQ(runs.linux.rows[1].substr(0, 21), "Runtime error 100 at ");
+}
+
 } // namespace
