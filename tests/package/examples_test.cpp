@@ -3,6 +3,7 @@
 // and the program on the C++ freestanding headers the same way.
 
 #include "both_builds.h"
+#include "harness/terminal_session.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,38 @@ TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAn
         CommandOutput("ls -l --time-style=full-iso " + Quote(runs.hostDrive + "/PROEF.DAT"));
     EXPECT_NE(listing.find(" 80 2000-01-01 12:00:00.000000000 "), std::string::npos) << listing;
     EXPECT_EQ(builds.Dos().ReadFromC("PROEF.DAT")->substr(24, 16), "Record 3Record 4");
+}
+
+// Every new MS-DOS function of PROEF has its line in the trace, with the host call it became.
+TEST(ProefTraced, ShowsEachCallWithWhatTheHostDid) {
+    testfiles::ScratchDirectory drive;
+    e2e::RunOptions options;
+    options.program = kProef;
+    options.arguments = {"EEN"};
+    options.workingDirectory = drive.path();
+    const std::string traceFile = drive / "trace.txt";
+    options.environment = {{"DOSDIENSTEN_TRACE", traceFile}};
+    e2e::TerminalSession session(options);
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.Type("7\r");
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+    const std::string trace = testfiles::ReadFile(traceFile).value_or("");
+    for (const char* line : {
+             "42h    MovePointer         handle 5, 24 from the start            position 24\n"
+             "         lseek       ",
+             "3Fh    ReadHandle          handle 5, 16 bytes                     16 bytes read\n"
+             "         read        ",
+             "42h    MovePointer         handle 5, 0 from the end               position 80\n",
+             "5701h  SetFileTime         handle 5, 2821h 6000h = 01-01-2000 12:00:00",
+             "         utimensat   ",
+             "5700h  GetFileTime         handle 5                               2821h 6000h = 01-01-2000 12:00:00\n"
+             "         fstatat     ",
+             "2Ah    GetDate ",
+             "30h    GetVersion                                                 5.0\n",
+         })
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\nnot in:\n" << trace;
 }
 
 // One .COM on <cstdint>, <cstddef>, <climits>, <limits>, <type_traits>, <new>, <utility> and <array>,
