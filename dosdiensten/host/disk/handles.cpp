@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 
 namespace host {
@@ -43,6 +44,16 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
+msdos::Result<uint16_t> TakeVolumeHandle(uint8_t drive, uint8_t volumeHandle, uint8_t access) {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::Free) {
+            table[number] = {HandleKind::VolumeFile, access, drive << 8 | volumeHandle};
+            return number;
+        }
+    }
+    return msdos::Failure{msdos::kTooManyOpenFiles};
+}
+
 const Handle* FindHandle(uint16_t number) {
     if (number >= HandleCount || table[number].kind == HandleKind::Free)
         return nullptr;
@@ -65,6 +76,11 @@ Status CloseHandle(uint16_t number) {
     if (host::FindHandle(number) == nullptr)
         return {kInvalidHandle};
     host::Handle& handle = host::table[number];
+    if (handle.kind == host::HandleKind::VolumeFile) {
+        Status closed = host::onvolume::CloseHandle(handle);
+        handle = {host::HandleKind::Free, 0, -1};
+        return closed;
+    }
     // The process's own standard descriptors stay open: the stop message still needs its output.
     int descriptor =
         handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;

@@ -13,6 +13,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/msdos.h"
@@ -29,6 +30,8 @@ uint8_t CurrentDrive() {
 }
 
 Status ChangeDirectory(const char* path) {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::ChangeDirectory(on);
     Result<host::PathWalk> walked = host::WalkToLast(path);
     if (!walked.Ok())
         return walked.PassOn();
@@ -65,6 +68,8 @@ DriveFigures GetDriveFigures(uint8_t drive) {
     uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
     if (letter >= 26)
         return invalid;
+    if (fat::Volume* volume = host::VolumeOfDrive(letter); volume != nullptr)
+        return host::onvolume::GetDriveFigures(*volume);
     Result<int> root = host::DriveRootDirectory(letter);
     struct statvfs figures;
     if (!root.Ok() || fstatvfs(root.Value(), &figures) != 0)
@@ -75,6 +80,8 @@ DriveFigures GetDriveFigures(uint8_t drive) {
 
 // The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
 Status MakeDirectory(const char* path) {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::MakeDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -88,6 +95,8 @@ Status MakeDirectory(const char* path) {
 
 // A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
 Status RemoveDirectory(const char* path) {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::RemoveDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();

@@ -14,6 +14,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
@@ -53,6 +54,8 @@ msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, u
 namespace msdos::untraced {
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::CreateFile(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -81,6 +84,8 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
 }
 
 Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::OpenFile(on, access);
     // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
@@ -106,6 +111,8 @@ Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::ReadHandle(*handle, data, count);
     if (handle->access == kWriteAccess)
         return Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -133,6 +140,8 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return msdos::Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::WriteHandle(*handle, data, count);
     if (handle->access == kReadAccess)
         return msdos::Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -171,6 +180,8 @@ Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::MovePointer(*handle, origin, offset);
     if (origin > kFromEnd)
         return Failure{kInvalidFunction};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -197,6 +208,8 @@ Result<uint32_t> GetFileTime(uint16_t number) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::GetFileTime(*handle);
     if (handle->kind == host::HandleKind::NoDevice)
         return host::DosTimeStampOf(time(nullptr));
     struct stat status;
@@ -211,6 +224,8 @@ Status SetFileTime(uint16_t number, uint32_t stamp) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return {kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::SetFileTime(*handle, stamp);
     if (handle->kind == host::HandleKind::NoDevice)
         return {kNoError};
     const Result<time_t> when = host::HostTimeOf(stamp);
@@ -225,6 +240,8 @@ Status SetFileTime(uint16_t number, uint32_t stamp) {
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 // A link goes itself, never what it leads to.
 Status DeleteFile(const char* name) {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::DeleteFile(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -248,6 +265,10 @@ Status DeleteFile(const char* name) {
 
 // An open file keeps its handle under the new name. A link is renamed itself.
 Status RenameFile(const char* from, const char* to) {
+    host::VolumePath onFrom = host::VolumeOfPath(from);
+    host::VolumePath onTo = host::VolumeOfPath(to);
+    if (onFrom.volume != nullptr || onTo.volume != nullptr)
+        return onFrom.volume != nullptr ? host::onvolume::RenameFile(onFrom, onTo) : Status{kNotSameDevice};
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
         return resolvedSource.PassOn();
@@ -277,6 +298,8 @@ Status RenameFile(const char* from, const char* to) {
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::GetAttributes(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -294,6 +317,8 @@ Result<uint16_t> GetAttributes(const char* name) {
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::SetAttributes(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();

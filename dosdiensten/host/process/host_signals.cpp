@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/disk/volume_drives.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/host_signals.h"
 #include "dosdiensten/host/process/setup_failure.h"
@@ -69,6 +70,7 @@ void OnTermination(int signal) {
         RestoreTerminalModes();
         ShowScreenBeforeSignalEnd();
         KeepScreenAtEnd(255);
+        SyncVolumes();
         _exit(255);
     }
     terminationRequested = 1;
@@ -108,6 +110,7 @@ void OnCrash(int signal) {
     RestoreTerminalModes();
     ShowScreenBeforeSignalEnd();
     KeepScreenAtSignalEnd(signal);
+    SyncVolumes();
     raise(signal); // the default action, reset on entry
 }
 

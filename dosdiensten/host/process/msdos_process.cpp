@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "dosdiensten/host/disk/volume_drives.h"
 #include "dosdiensten/host/terminal/terminal.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
@@ -19,6 +20,7 @@ void WriteCharacter(uint8_t character) {
 }
 
 void Terminate(uint8_t returnCode) {
+    host::CloseVolumes();
     host::KeepScreenAtEnd(returnCode);
     _exit(returnCode);
 }
