@@ -20,6 +20,8 @@ install(TARGETS dosdiensten dosdiensten_main dosdiensten_program EXPORT dosdiens
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS dosdiensten_dos EXPORT dosdiensten-targets ARCHIVE DESTINATION ${DOSDIENSTEN_DOS_DIR})
 install(FILES dosdiensten/dos/com.ld DESTINATION ${DOSDIENSTEN_DOS_DIR})
+install(FILES dosdiensten/host/entry/program_main.ld DESTINATION ${CMAKE_INSTALL_LIBDIR}/dosdiensten)
+install(FILES dosdiensten/dos/include/gnu/stubs-32.h DESTINATION ${DOSDIENSTEN_DOS_DIR}/include/gnu)
 install(EXPORT dosdiensten-targets NAMESPACE dosdiensten:: DESTINATION ${DOSDIENSTEN_PACKAGE_DIR})
 
 configure_package_config_file(cmake/dosdiensten-config.cmake.in

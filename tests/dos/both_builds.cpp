@@ -58,6 +58,8 @@ LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
     options.program = scenario.program.linuxPath;
     options.workingDirectory = HostPath(host_.path(), scenario.directory);
     options.environment = {{scenario.noDriveC ? "DOS_DRIVE_D" : "DOS_DRIVE_C", host_.path()}};
+    options.environment.insert(options.environment.end(), scenario.environment.begin(), scenario.environment.end());
+    options.arguments = scenario.arguments;
     options.rows = scenario.rows;
     options.columns = scenario.columns;
     if (!scenario.standardOutputFile.empty())
@@ -114,6 +116,9 @@ BothRuns BothBuilds::Run(const Scenario& scenario) {
     RunRequest request{scenario.program.dosName, scenario.keys, scenario.standardOutputFile};
     request.directory = scenario.directory;
     request.withoutDriveC = scenario.noDriveC;
+    for (const std::string& argument : scenario.arguments)
+        request.tail += " " + argument;
+    request.environment = scenario.environment;
     if (scenario.columns == 40)
         request.options = "M01";
     if (scenario.rows == 50)

@@ -48,6 +48,8 @@ struct Scenario {
     int rows = 25, columns = 80;         // 40 columns: mode 1 on DOS; 50 rows: the 8x8 font
     std::string directory = {};          // the current directory on C:; empty: the root
     bool noDriveC = false;               // the drive is D: and there is no C:
+    std::vector<std::string> arguments = {}; // given to both; on DOS the tail is these after blanks
+    std::vector<std::pair<std::string, std::string>> environment = {}; // DOSBox's SET, Linux's environment
 };
 
 struct BothRuns {

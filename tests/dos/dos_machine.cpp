@@ -247,10 +247,13 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
         testfiles::WriteFile(driveD_ + "/" + keysName, words);
         std::string line =
             "d:\\keyrun.com d:\\" + request.program + " d:\\" + keysName + " d:\\" + resultName;
-        if (!request.options.empty())
-            line += " " + request.options;
+        if (!request.options.empty() || !request.tail.empty())
+            line += " " + (request.options.empty() ? std::string("-") : request.options);
+        line += request.tail;
         if (!request.standardOutputFile.empty())
             line += " > d:\\" + request.standardOutputFile;
+        for (const auto& [name, value] : request.environment)
+            commands += " -c " + Quote("set " + name + "=" + value);
         if (!request.directory.empty())
             commands += " -c " + Quote("cd \\" + request.directory);
         commands += " -c " + Quote(line);

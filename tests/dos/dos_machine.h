@@ -109,6 +109,8 @@ struct RunRequest {
     std::string options = {}; // KEYRUN.COM's: Mhh mode, L 50 rows, Ahh attribute, B Ctrl-Break while writing
     std::string directory = {}; // the current directory of C: for the run; empty: the root
     bool withoutDriveC = false; // C: not mounted; the program runs with D: current
+    std::string tail = {};      // the program's command tail, its blank in front: " A.TXT B.TXT"
+    std::vector<std::pair<std::string, std::string>> environment = {}; // SET before the run
 };
 
 class DosMachine {

@@ -216,7 +216,8 @@ struct [[gnu::packed]] ExecBlock {
 };
 
 ExecBlock Block;
-const char EmptyTail[] = "\0\r";
+// The program's command tail: what follows KEYRUN.COM's fourth word, its blank in front.
+uint8_t ProgramTail[128] = {0, '\r'};
 char Words[4][80];
 
 uint16_t OwnSegment() {
@@ -225,17 +226,20 @@ uint16_t OwnSegment() {
     return segment;
 }
 
-// The command tail at offset 80h of the program segment prefix, split at blanks.
+// The command tail at offset 80h of the program segment prefix: four words split at blanks, then
+// the tail of the program.
 void ReadArguments() {
     const uint8_t* tail;
     asm("" : "=r"(tail) : "0"(0x80));
-    uint8_t word = 0, length = 0;
-    for (uint8_t i = 0; i < tail[0] && word < 4; ++i) {
+    uint8_t word = 0, length = 0, i = 0;
+    for (; i < tail[0] && word < 4; ++i) {
         const uint8_t c = tail[1 + i];
         if (c == ' ' || c == '\t') {
             if (length) {
                 Words[word++][length] = 0;
                 length = 0;
+                if (word == 4)
+                    break;
             }
         } else if (length < 79) {
             Words[word][length++] = static_cast<char>(c);
@@ -243,6 +247,11 @@ void ReadArguments() {
     }
     if (length && word < 4)
         Words[word][length] = 0;
+    uint8_t kept = 0;
+    for (; i < tail[0] && kept < 126; ++i)
+        ProgramTail[1 + kept++] = tail[1 + i];
+    ProgramTail[0] = kept;
+    ProgramTail[1 + kept] = '\r';
 }
 
 void ReadKeys() {
@@ -333,7 +342,7 @@ void StartRun() {
 
     const uint16_t segment = OwnSegment();
     Block.environment = 0;
-    Block.tail = {Near(EmptyTail), segment};
+    Block.tail = {Near(ProgramTail), segment};
     Block.fcb1 = {0x5C, segment};
     Block.fcb2 = {0x6C, segment};
 
@@ -342,7 +351,7 @@ void StartRun() {
     for (uint8_t i = 0; i < 4; ++i)
         before[i] = dos::GetVector(watched[i]);
 
-    const char* options = Words[3];
+    const char* options = Words[3]; // "-" for none
     bool modeSet = false;
     for (uint8_t i = 0; options[i]; ++i) {
         Registers r;

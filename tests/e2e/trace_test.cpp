@@ -1,11 +1,16 @@
 // The trace of DOSDIENSTEN_TRACE, read back: schijfdemo's calls in the order of its numbered steps,
-// each with what it was passed, what came back and what the host did; a failing rename with its
-// error and the stop; Ctrl-Break at the wait; a drive that is not ready; and a trace file that
-// cannot be made, which ends the run with 254 before its first step.
+// each with the host calls it made under it; a failing rename with the layer's reason and the stop;
+// Ctrl-Break at the wait; a drive that is not ready; a blocked link, which nothing follows; runs
+// under descriptor pressure, which the trace does not change; and a trace file that cannot be made,
+// which ends the run with 254 before its first step.
 
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
 #include "support/files.h"
+#include "support/sanitizers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <sstream>
@@ -78,100 +83,60 @@ Line ScreenLine(const std::string& characters, int cursorRow) {
     return {"screen", characters, "cursor at row " + std::to_string(cursorRow) + ", column 1"};
 }
 
-// ToonBestanden's calls and rows: the first step, each name found and the next step, the empty row.
-std::vector<Line> Listing(const std::string& mask, const std::vector<std::string>& found, int row) {
-    const Line area = {"1Ah", "SetTransferArea", "the program's SearchRecord"};
-    const std::string search = R"("*.*" in C:\TEST, mask )" + mask;
-    std::vector<Line> lines = {area};
-    if (found.empty()) {
-        lines.push_back({"4Eh", "FindFirst", search, "error 18 NoMoreFiles", "readdir {DRIVE}/TEST"});
-        lines.push_back(ScreenLine("15 characters on row " + std::to_string(row), row + 1));
-    } else {
-        lines.push_back({"4Eh", "FindFirst", search, found[0], "readdir {DRIVE}/TEST"});
-        lines.push_back(ScreenLine("11 characters on row " + std::to_string(row), row + 1));
-        for (size_t i = 0; i < found.size(); ++i) {
-            ++row;
-            lines.push_back(ScreenLine("11 characters on row " + std::to_string(row), row + 1));
-            lines.push_back(area);
-            lines.push_back({"4Fh", "FindNext", "the search in the SearchRecord",
-                             i + 1 < found.size() ? found[i + 1] : "error 18 NoMoreFiles",
-                             "(what 4Eh read)"});
-        }
+// A call's line and the lines under it, up to the next call's.
+struct TracedCall {
+    std::string line;
+    std::vector<std::string> below;
+    std::string Below() const {
+        std::string all;
+        for (const std::string& text : below)
+            all += text + "\n";
+        return all;
     }
-    lines.push_back(ScreenLine("0 characters", row + 2));
-    return lines;
+    // The same with a wrapped line joined again and every run of blanks made one.
+    std::string Joined() const {
+        std::string all;
+        for (const std::string& text : below) {
+            const bool continued = text.rfind(std::string(21, ' '), 0) == 0;
+            all += (continued ? "" : "\n") + std::regex_replace(text, std::regex(" +"), " ");
+        }
+        return all;
+    }
+};
+
+bool IsCallLine(const std::string& line) {
+    return std::regex_search(line, std::regex("^[0-9A-F]{2,4}h "));
 }
 
-std::vector<Line> Joined(const std::vector<std::vector<Line>>& parts) {
-    std::vector<Line> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
+std::vector<TracedCall> Calls(const std::vector<std::string>& lines) {
+    std::vector<TracedCall> calls;
+    for (const std::string& line : lines) {
+        if (IsCallLine(line))
+            calls.push_back({line, {}});
+        else if (!calls.empty() && line.rfind("       screen", 0) != 0 && line.rfind("       ", 0) == 0)
+            calls.back().below.push_back(line);
+    }
+    return calls;
 }
 
-const std::string dataFile = R"("BESTAND.DAT" in C:\TEST)";
-const std::string textFile = R"("BESTAND.TXT" in C:\TEST)";
+// schijfdemo's calls on a drive without C:\TEST, by function and name, in the order of its steps.
+const std::vector<std::string> kSchijfdemoCalls = {
+    "36h GetDriveFigures", "36h GetDriveFigures", "39h MakeDirectory", "0Eh SelectDrive",
+    "19h CurrentDrive",    "3Bh ChangeDirectory", "3Ch CreateFile",    "40h WriteHandle",
+    "3Eh CloseHandle",     "1Ah SetTransferArea", "4Eh FindFirst",     "1Ah SetTransferArea",
+    "4Fh FindNext",        "3Dh OpenFile",        "56h RenameFile",    "1Ah SetTransferArea",
+    "4Eh FindFirst",       "1Ah SetTransferArea", "4Fh FindNext",      "19h CurrentDrive",
+    "47h GetCurrentDirectory", "4301h SetAttributes", "1Ah SetTransferArea", "4Eh FindFirst",
+    "1Ah SetTransferArea", "4Eh FindFirst",       "1Ah SetTransferArea", "4Fh FindNext",
+    "4300h GetAttributes", "41h DeleteFile",      "1Ah SetTransferArea", "4Eh FindFirst",
+    "3Bh ChangeDirectory", "3Ah RemoveDirectory", "4Ch Terminate",
+};
 
-// schijfdemo's steps on a drive without C:\TEST, as the trace shows them.
-std::vector<Line> WholeRun() {
-    return Joined({
-        {ScreenLine("cleared", 1)},
-        // 2, 3: the drive's figures, each before its row.
-        {{"36h", "GetDriveFigures", "drive 3 = C:", "{N} clusters of {N} x 512, {N} free", "fstatvfs {DRIVE}"},
-         ScreenLine("{N} characters on row 1", 2),
-         {"36h", "GetDriveFigures", "drive 3 = C:", "{N} clusters of {N} x 512, {N} free", "fstatvfs {DRIVE}"},
-         ScreenLine("{N} characters on row 2", 3)},
-        // 5: the directory made.
-        {{"39h", "MakeDirectory", R"("C:\Test ")", "ok", "mkdirat {DRIVE}/TEST"},
-         ScreenLine("36 characters on row 3", 4)},
-        // 7: C: selected, then entered.
-        {{"0Eh", "SelectDrive", "drive 2 = C:", "current drive C:"},
-         {"19h", "CurrentDrive", "2 = C:"},
-         {"3Bh", "ChangeDirectory", R"("C:\Test ")", "ok", "none: C: is now at {DRIVE}/TEST"}},
-        // 8, 9: the file created, written, closed.
-        {{"3Ch", "CreateFile", dataFile + ", attributes 0000h", "handle 5",
-          "openat {DRIVE}/TEST/BESTAND.DAT (new), fd {N}"},
-         {"40h", "WriteHandle", "handle 5, 33 bytes", "33 bytes written", "write fd {N}"},
-         {"3Eh", "CloseHandle", "handle 5", "ok", "close fd {N}"},
-         ScreenLine("27 characters on row 4", 5)},
-        // 10
-        Listing("0000h", {"BESTAND.DAT  20h  33 bytes  {TIME}"}, 5),
-        // 11, 12: opened again and renamed while open.
-        {{"3Dh", "OpenFile", dataFile + ", access 02h", "handle 5",
-          "openat {DRIVE}/TEST/BESTAND.DAT to read and write, fd {N}"},
-         {"56h", "RenameFile", R"("BESTAND.DAT" to "BESTAND.TXT" in C:\TEST)", "ok",
-          "renameat2 {DRIVE}/TEST/BESTAND.DAT to BESTAND.TXT"},
-         ScreenLine("35 characters on row 8", 9)},
-        // 13
-        Listing("0000h", {"BESTAND.TXT  20h  33 bytes  {TIME}"}, 9),
-        // 14, 15: FExpand's two queries; FSplit asks nothing of DOS.
-        {{"19h", "CurrentDrive", "2 = C:"},
-         {"47h", "GetCurrentDirectory", "drive 3 = C:", R"("TEST")"},
-         ScreenLine("66 characters on row 12", 13),
-         ScreenLine("0 characters", 14),
-         ScreenLine("77 characters on row 14", 15)},
-        // 16: hidden.
-        {{"4301h", "SetAttributes", textFile + ", attributes 0002h Hidden", "ok",
-          R"(setxattr {DRIVE}/TEST/BESTAND.TXT user.DOSATTRIB "0x2")"},
-         ScreenLine("33 characters on row 15", 16)},
-        // 17 to 19: not found with mask 0, found with Hidden.
-        Listing("0000h", {}, 16),
-        {ScreenLine("39 characters on row 18", 19)},
-        Listing("0002h Hidden", {"BESTAND.TXT  02h  33 bytes  {TIME}"}, 19),
-        // 20: read back.
-        {{"4300h", "GetAttributes", textFile, "attributes 0002h Hidden",
-          R"(getxattr {DRIVE}/TEST/BESTAND.TXT user.DOSATTRIB "0x2")"},
-         ScreenLine("24 characters on row 22", 23)},
-        // 21, 22: erased while open.
-        {{"41h", "DeleteFile", textFile, "ok", "unlinkat {DRIVE}/TEST/BESTAND.TXT"}},
-        Listing("0000h", {}, 23),
-        // 23: out of the directory and removed.
-        {{"3Bh", "ChangeDirectory", R"(".." in C:\TEST)", "ok", "none: C: is now at {DRIVE}"},
-         {"3Ah", "RemoveDirectory", R"("C:\Test ")", "ok", "unlinkat AT_REMOVEDIR {DRIVE}/TEST"}},
-        // 24, 25: Enter echoed at the bottom row, which scrolls; the end.
-        {ScreenLine("0 characters, scrolled 1", 25),
-         {"4Ch", "Terminate", "return code 0", "the run ends normally", "_exit(0)"}},
-    });
+std::string FunctionAndName(const std::string& line) {
+    std::istringstream in(line);
+    std::string function, name;
+    in >> function >> name;
+    return function + " " + name;
 }
 
 struct TracedRun {
@@ -187,7 +152,7 @@ struct TracedRun {
 
 } // namespace
 
-TEST(Trace, ShowsSchijfdemosCallsInTheOrderOfItsSteps) {
+TEST(Trace, ShowsEachCallAndTheHostCallsItMadeUnderIt) {
     TracedRun run;
     TerminalSession session(run.Options(SCHIJFDEMO_PATH));
     ASSERT_TRUE(session.WaitForInputWait());
@@ -196,23 +161,46 @@ TEST(Trace, ShowsSchijfdemosCallsInTheOrderOfItsSteps) {
     ASSERT_TRUE(session.ExitedWith(0));
 
     const std::vector<std::string> lines = TraceLines(run.trace);
-    EXPECT_TRUE(Matches(lines, WholeRun(), run.drive.path()));
-    const std::regex hostPath(Escaped(run.drive.path()) + "[^ ]*");
-    for (const std::string& line : lines)
-        EXPECT_LE(std::regex_replace(line, hostPath, "").size(), 120u) << line;
-    const std::vector<std::string> heading = {
-        "# schijfdemo: every MS-DOS function call, one line each as it returns",
-        "# func name                what the program passed             what came back          what the "
-        "host did"};
-    std::istringstream whole(ReadFile(run.trace).value_or(""));
-    for (const std::string& expected : heading) {
-        std::string line;
-        std::getline(whole, line);
-        EXPECT_EQ(line, expected);
+    const std::vector<TracedCall> calls = Calls(lines);
+    std::vector<std::string> order;
+    for (const TracedCall& call : calls)
+        order.push_back(FunctionAndName(call.line));
+    EXPECT_EQ(order, kSchijfdemoCalls);
+    const std::string drive = Escaped(run.drive.path());
+    // Each call with a host call it must show, by the kernel's name, acting in the directory named.
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"36h", "fstatfs +" + drive + " = 0"},
+        {"39h", "mkdirat +" + drive + " \"TEST\" 0777 = 0"},
+        {"3Ch", "openat +" + drive + "/TEST \"BESTAND.DAT\" O_RDWR\\|O_CREAT\\|O_TRUNC\\|O_NOFOLLOW\\|O_CLOEXEC\\s+= [0-9]+"},
+        {"40h", "write +" + drive + "/TEST/BESTAND.DAT, 33 bytes = 33"},
+        {"3Eh", "close +" + drive + "/TEST/BESTAND.DAT = 0"},
+        {"4Eh", "getdents64 +" + drive + "/TEST"},
+        {"56h", "renameat2 +" + drive + "/TEST \"BESTAND.DAT\"\\s+to\\s+\"BESTAND.TXT\"\\s+RENAME_NOREPLACE\\s+= 0"},
+        {"4301h", "setxattrat +" + drive + "/TEST \"BESTAND.TXT\" AT_SYMLINK_NOFOLLOW user.DOSATTRIB\\s+= 0, wrote\\s+\"0x2\""},
+        {"4300h", "getxattrat +" + drive + "/TEST \"BESTAND.TXT\" AT_SYMLINK_NOFOLLOW user.DOSATTRIB\\s+= 3\\s+\"0x2\""},
+        {"41h", "unlinkat +" + drive + "/TEST \"BESTAND.TXT\" 0 = 0"},
+        {"3Ah", "unlinkat +" + drive + " \"TEST\" AT_REMOVEDIR = 0"},
+        {"4Ch", "exit_group +0"},
+        {"19h", "layer +no host call: the layer keeps the current drive"},
+    };
+    for (const auto& [function, host] : shown) {
+        bool found = false;
+        for (const TracedCall& call : calls)
+            if (call.line.rfind(function + " ", 0) == 0 && std::regex_search(call.Joined(), std::regex(host)))
+                found = true;
+        EXPECT_TRUE(found) << function << " without " << host << "\nthe trace:\n" << ReadFile(run.trace).value_or("");
     }
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 100u) << line;
+        EXPECT_EQ(line.find(" or "), std::string::npos) << line;
+    }
+    std::istringstream whole(ReadFile(run.trace).value_or(""));
+    std::string first;
+    std::getline(whole, first);
+    EXPECT_EQ(first, "# schijfdemo: every MS-DOS function call, and under it what the host did for it");
 }
 
-TEST(Trace, ShowsTheFailingRenameItsErrorAndTheStop) {
+TEST(Trace, ShowsTheFailingRenameItsReasonAndTheStop) {
     TracedRun run;
     MakeDirectory(run.drive / "TEST");
     WriteFile(run.drive / "TEST/BESTAND.TXT", "oud");
@@ -222,16 +210,24 @@ TEST(Trace, ShowsTheFailingRenameItsErrorAndTheStop) {
     std::optional<StopMessage> stop = ParseStopMessage(session.Row(8));
     ASSERT_TRUE(stop) << session.Row(8);
 
+    const std::vector<TracedCall> calls = Calls(TraceLines(run.trace));
+    ASSERT_GE(calls.size(), 2u);
+    ASSERT_GE(calls.size(), 3u);
+    const TracedCall& rename = calls[calls.size() - 3]; // before the stop's 06h and 4Ch
+    EXPECT_TRUE(std::regex_search(rename.line, std::regex(R"(^56h +RenameFile .* error 5 AccessDenied$)")))
+        << rename.line;
+    EXPECT_NE(rename.Below().find("layer       the new name is there: not replaced"), std::string::npos)
+        << rename.Below();
+    EXPECT_EQ(rename.Below().find("renameat"), std::string::npos) << rename.Below();
     char location[10];
     snprintf(location, sizeof location, "%04X:%04X", stop->location >> 16, stop->location & 0xFFFF);
-    EXPECT_TRUE(
-        Matches(Tail(TraceLines(run.trace), 3),
-                {{"56h", "RenameFile", R"("BESTAND.DAT" to "BESTAND.TXT" in C:\TEST)", "error 5 AccessDenied",
-                  "{DRIVE}/TEST/BESTAND.TXT (there: not replaced)"},
-                 {"06h", "WriteCharacter", "\"Runtime error 005 at " + std::string(location) + ".\" CR LF",
-                  "33 calls, a character each", "write fd 1, a byte each"},
-                 {"4Ch", "Terminate", "return code 5", "the run ends after its stop", "_exit(5)"}},
-                run.drive.path()));
+    EXPECT_TRUE(Matches(Tail(TraceLines(run.trace), 4),
+                        {{"06h", "WriteCharacter",
+                          "\"Runtime error 005 at " + std::string(location) + ".\" CR LF", "33 calls"},
+                         {"write", "fd 1, a byte each = 1 x33"},
+                         {"4Ch", "Terminate", "return code 5", "the run ends after its stop"},
+                         {"exit_group", "5"}},
+                        run.drive.path()));
 }
 
 TEST(Trace, ShowsCtrlBreakAtTheWaitAndTheEndWith255) {
@@ -241,13 +237,12 @@ TEST(Trace, ShowsCtrlBreakAtTheWaitAndTheEndWith255) {
     session.PressInterruptKey();
     ASSERT_TRUE(session.WaitForExit());
     ASSERT_TRUE(session.ExitedWith(255));
-    EXPECT_TRUE(
-        Matches(Tail(TraceLines(run.trace), 4),
-                {{"3Ah", "RemoveDirectory", R"("C:\Test ")", "ok", "unlinkat AT_REMOVEDIR {DRIVE}/TEST"},
-                 {"Ctrl-Break", "SIGINT, the terminal's interrupt key"},
-                 ScreenLine("2 characters on row 24, scrolled 1", 25),
-                 {"4Ch", "Terminate", "return code 255", "the run ends after Ctrl-Break", "_exit(255)"}},
-                run.drive.path()));
+    EXPECT_TRUE(Matches(Tail(TraceLines(run.trace), 4),
+                        {{"Ctrl-Break", "SIGINT, the terminal's interrupt key"},
+                         ScreenLine("2 characters on row 24, scrolled 1", 25),
+                         {"4Ch", "Terminate", "return code 255", "the run ends after Ctrl-Break"},
+                         {"exit_group", "255"}},
+                        run.drive.path()));
 }
 
 // Every call on the drive meets the critical error "not ready"; the change of directory stops the run.
@@ -259,31 +254,85 @@ TEST(Trace, ShowsTheCriticalErrorsOfADriveThatIsNotReady) {
     TerminalSession session(options);
     ASSERT_TRUE(session.WaitForExit());
     ASSERT_TRUE(session.ExitedWith(152));
-    const Line critical = {"critical error", "152 DriveNotReady", "the call fails, no prompt"};
-    const Line figures = {"36h", "GetDriveFigures", "drive 3 = C:", "FFFFh: not ready",
-                          "(the drive's host directory is missing)"};
-    EXPECT_TRUE(
-        Matches(TraceLines(run.trace),
-                {ScreenLine("cleared", 1),
-                 critical,
-                 figures,
-                 ScreenLine("42 characters on row 1", 2),
-                 critical,
-                 figures,
-                 ScreenLine("29 characters on row 2", 3),
-                 critical,
-                 {"39h", "MakeDirectory", R"("C:\Test ")", "error 152 DriveNotReady",
-                  "(the drive's host directory is missing)"},
-                 ScreenLine("32 characters on row 3", 4),
-                 {"0Eh", "SelectDrive", "drive 2 = C:", "current drive C:"},
-                 {"19h", "CurrentDrive", "2 = C:"},
-                 critical,
-                 {"3Bh", "ChangeDirectory", R"("C:\Test ")", "error 152 DriveNotReady",
-                  "(the drive's host directory is missing)"},
-                 {"06h", "WriteCharacter", "\"Runtime error 152 at {HEX}:{HEX}.\" CR LF",
-                  "33 calls, a character each", "write fd 1, a byte each"},
-                 {"4Ch", "Terminate", "return code 152", "the run ends after its stop", "_exit(152)"}},
-                missing));
+    const std::vector<TracedCall> calls = Calls(TraceLines(run.trace));
+    std::vector<std::string> order;
+    for (const TracedCall& call : calls)
+        order.push_back(FunctionAndName(call.line));
+    EXPECT_EQ(order, (std::vector<std::string>{"36h GetDriveFigures", "36h GetDriveFigures", "39h MakeDirectory",
+                                               "0Eh SelectDrive", "19h CurrentDrive", "3Bh ChangeDirectory",
+                                               "06h WriteCharacter", "4Ch Terminate"}));
+    for (size_t i : {2u, 5u}) {
+        EXPECT_NE(calls[i].line.find("error 152 DriveNotReady"), std::string::npos) << calls[i].line;
+        EXPECT_NE(calls[i].Below().find("layer       the drive's directory is missing"), std::string::npos)
+            << calls[i].Below();
+        EXPECT_NE(calls[i].Below().find("critical    error 152 DriveNotReady: the call fails, no prompt"),
+                  std::string::npos)
+            << calls[i].Below();
+    }
+    EXPECT_NE(calls[0].line.find("FFFFh"), std::string::npos) << calls[0].line;
+}
+
+// A link that leads outside the drive is followed by no call, the trace's included: nothing of the
+// outside file shows, and the reason is the blocked link's.
+TEST(Trace, ABlockedLinkIsFollowedByNoCallAndNamedAsTheReason) {
+    TracedRun run;
+    ScratchDirectory outside;
+    WriteFile(outside / "SECRET.TXT", "geheim");
+    ASSERT_EQ(chmod((outside / "SECRET.TXT").c_str(), 0444), 0);
+    ASSERT_EQ(symlink((outside / "SECRET.TXT").c_str(), (run.drive / "TEST.DAT").c_str()), 0);
+    TerminalSession session(run.Options(TESTBESTAND_PATH));
+    ASSERT_TRUE(session.WaitForExit());
+    const std::string trace = ReadFile(run.trace).value_or("");
+    EXPECT_EQ(trace.find(outside.path()), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("kept by the layer"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("layer       a link that leads outside the drive, dangles or loops: never followed"),
+              std::string::npos)
+        << trace;
+}
+
+// The trace takes no descriptor but its file's: with one more allowed for it, a traced run ends as
+// the run without the trace does, at every limit. A search that then gets no descriptor shows the
+// call that failed and its errno.
+TEST(Trace, ChangesNoRunsEndUnderDescriptorPressure) {
+    if (access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "util-linux's prlimit is not installed";
+    if (kSanitizerBuild)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own for their reports";
+    for (const char* program : {SCHIJFDEMO_PATH, TESTBESTAND_PATH}) {
+        for (int limit = 5; limit <= 22; ++limit) {
+            SCOPED_TRACE(std::string(program) + " --nofile=" + std::to_string(limit));
+            int ends[2];
+            for (bool traced : {false, true}) {
+                TracedRun run;
+                RunOptions options = traced ? run.Options(program) : ProgramIn(program, run.drive.path());
+                options.arguments = {"--nofile=" + std::to_string(limit + (traced ? 1 : 0)), program};
+                options.program = "/usr/bin/prlimit";
+                TerminalSession session(options);
+                if (session.WaitForInputWait(std::chrono::milliseconds(3000)))
+                    session.PressEnter();
+                ASSERT_TRUE(session.WaitForExit());
+                ends[traced] = session.ExitCode();
+            }
+            EXPECT_EQ(ends[0], ends[1]);
+        }
+    }
+    // dirlijst at the limits where its search is the first call without a descriptor.
+    bool seen = false;
+    for (int limit = 5; limit <= 22 && !seen; ++limit) {
+        TracedRun run;
+        WriteFile(run.drive / "EEN.TXT", "1");
+        RunOptions options = run.Options(DIRLIJST_PATH);
+        options.program = "/usr/bin/prlimit";
+        options.arguments = {"--nofile=" + std::to_string(limit), DIRLIJST_PATH};
+        TerminalSession session(options);
+        ASSERT_TRUE(session.WaitForExit());
+        for (const TracedCall& call : Calls(TraceLines(run.trace)))
+            if (call.line.find("error 4 TooManyOpenFiles") != std::string::npos) {
+                seen = true;
+                EXPECT_TRUE(std::regex_search(call.Below(), std::regex(R"(= -1 EMFILE)"))) << call.Below();
+            }
+    }
+    EXPECT_TRUE(seen) << "no limit made the search fail for want of a descriptor";
 }
 
 // The cause on standard error (the terminal here), exit code 254, and nothing of the program: no

@@ -145,7 +145,7 @@ TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
 
 // The search reads an entry's attributes relative to its open directory, by the kernel's getxattrat
 // or, before 6.13, through the directory's entry in /proc/self/fd: both as a full path gives them.
-TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
+TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWays) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeFile("plain.txt");
     MakeFile("locked.txt");
@@ -178,9 +178,6 @@ TEST_F(Attributes, ReadRelativeToTheOpenDirectoryBothWaysAsByPath) {
             msdos::Result<uint8_t> read = host::ReadDosAttributes(directory, c.name, status.st_mode);
             EXPECT_EQ(read.Error(), 0) << c.name << (throughProc ? " through /proc" : "");
             EXPECT_EQ(read.Value(), c.attributes) << c.name << (throughProc ? " through /proc" : "");
-            EXPECT_EQ(read.Value(),
-                      host::ReadDosAttributesByPath(Path(c.name).c_str(), status.st_mode).Value())
-                << c.name;
         }
         EXPECT_EQ(host::ReadDosAttributes(directory, "gone.txt", S_IFREG | 0644).Error(), 2);
     }

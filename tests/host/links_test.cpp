@@ -140,7 +140,7 @@ enum : size_t { kErase = 3, kRenameIt = 4, kSetAttributes = 10, kSearchForIt = 1
 constexpr uint16_t kOnTheLink[3][kOperationCount] = {
     // read write create erase rename onto make remove cd get set search-for search-in
     {0, 0, 0, 0, 0, 5, 5, 3, 3, 0, 0, 0, 3}, // ToFile
-    {5, 5, 5, 5, 0, 5, 5, 3, 0, 0, 0, 0, 0}, // ToDirectory
+    {5, 5, 5, 0, 0, 5, 5, 3, 0, 0, 0, 0, 0}, // ToDirectory: erase removes the link
     {5, 5, 5, 0, 0, 5, 5, 5, 5, 5, 5, 2, 5}, // Nowhere: erase and rename act on the link itself
 };
 // The operation on a name below the link, the link a directory on the way.
@@ -245,6 +245,8 @@ TEST_P(EveryOperation, ThroughEveryLink) {
     EXPECT_EQ(LinkTarget(linkPath), linkGoes ? "<no link>" : targetBefore);
     if (linkGoes && row.operation == kRenameIt)
         EXPECT_EQ(LinkTarget(drive + "/RENAMED"), targetBefore);
+    if (link.leads == Leads::ToDirectory)
+        EXPECT_EQ(ReadFile(drive + "/REALDIR/FILE.TXT"), "inner") << "the link's target changed";
     if (link.insideFile != nullptr) {
         std::optional<std::string> content = ReadFile(drive + "/" + link.insideFile);
         ASSERT_TRUE(content) << "the link's target went: " << link.insideFile;
@@ -275,6 +277,18 @@ TEST_F(LinksInADrive, ALinkInsideTheDriveStandsForItsTarget) {
     EXPECT_TRUE(IsDirectory(drive + "/REALDIR/SUBDIR/NEW"));
     EXPECT_EQ(msdos::RemoveDirectory("C:\\REALDIR\\SUBDIR").Error(), 16)
         << "the current directory, by its real name";
+}
+
+// 41h erases a link to a directory, never the directory: by its own name it is refused.
+TEST_F(LinksInADrive, ErasingALinkToADirectoryLeavesTheDirectory) {
+    Link("INDIR", "REALDIR");
+    EXPECT_EQ(msdos::DeleteFile("REALDIR").Error(), 5);
+    EXPECT_EQ(msdos::DeleteFile("REALDIR\\SUBDIR").Error(), 5);
+    EXPECT_EQ(msdos::DeleteFile("INDIR\\SUBDIR").Error(), 5); // a directory below the link
+    EXPECT_EQ(msdos::DeleteFile("INDIR").Error(), 0);
+    EXPECT_EQ(LinkTarget(drive + "/INDIR"), "<no link>");
+    EXPECT_TRUE(IsDirectory(drive + "/REALDIR/SUBDIR"));
+    EXPECT_EQ(ReadFile(drive + "/REALDIR/FILE.TXT"), "inner");
 }
 
 // ".." goes back the way DOS came, through the link, not to the parent of the link's target.

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -263,8 +264,9 @@ TEST_F(Search, AnEntryRemovedBetweenStepsIsPassedOver) {
     EXPECT_EQ(LastDosError, 18);
 }
 
-// Every listing keeps its directory open. When no descriptor is left, the listings least recently
-// used give theirs up, so that a new search still runs; an old one given up has run out.
+// Unfinished listings keep their directory open. When no descriptor is left, the listings least
+// recently used give theirs up, so that a new search still runs; an old one given up goes on. The
+// table remembers 32 searches: the new one takes the slot of the oldest, which has then run out.
 TEST_F(Search, ANewSearchRunsWhenOldOnesHoldTheLastDescriptors) {
     MakeFile("A.TXT");
     MakeFile("B.TXT");
@@ -298,8 +300,11 @@ TEST_F(Search, ANewSearchRunsWhenOldOnesHoldTheLastDescriptors) {
         FindNextEntry(record);
         if (LastDosError != 0)
             _exit(3);
-        FindNextEntry(old[0]); // the least recently used: given up
+        FindNextEntry(old[0]); // its slot taken
         if (LastDosError != 18)
+            _exit(4);
+        FindNextEntry(old[1]); // the least recently used left: given up, opened again
+        if (LastDosError != 0)
             _exit(4);
         FindNextEntry(old[31]);
         _exit(LastDosError == 0 ? 0 : 5);
@@ -308,6 +313,134 @@ TEST_F(Search, ANewSearchRunsWhenOldOnesHoldTheLastDescriptors) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
+}
+
+// The descriptors open on this test's directories: the drive's root and what the searches hold.
+int DescriptorsIn(const std::string& root) {
+    int count = 0;
+    DIR* directory = opendir("/proc/self/fd");
+    while (dirent* entry = readdir(directory)) {
+        char target[4096];
+        ssize_t length = readlinkat(dirfd(directory), entry->d_name, target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        target[length] = 0;
+        count += strncmp(target, root.c_str(), root.size()) == 0 &&
+                 (target[root.size()] == 0 || target[root.size()] == '/');
+    }
+    closedir(directory);
+    return count;
+}
+
+// A search that has run out, or that found nothing, holds no descriptor, as DOS keeps no handle for
+// a search.
+TEST_F(Search, ASearchThatHasEndedHoldsNoDescriptor) {
+    MakeDirectory("SUB");
+    MakeFile("SUB/A.TXT");
+    MakeFile("A.TXT");
+    MakeFile("B.TXT");
+    struct {
+        const char* pattern;
+        uint16_t firstError; // and then 18 to the end
+    } const cases[] = {
+        {"*.*", 0}, {"SUB\\*.*", 0}, {"*.BAT", 18}, {"A.TXT", 0}, {"GEEN.TXT", 2}, {"SUB\\GEEN.*", 18},
+    };
+    const int before = DescriptorsIn(root);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        for (int search = 0; search < 40; ++search) {
+            SearchRecord record{};
+            FindFirst(Text(c.pattern), Directory, record);
+            ASSERT_EQ(LastDosError, c.firstError);
+            while (LastDosError == 0)
+                FindNextEntry(record);
+            ASSERT_EQ(LastDosError, c.firstError == 0 ? 18 : c.firstError);
+        }
+        EXPECT_EQ(DescriptorsIn(root), before);
+    }
+}
+
+// Unfinished searches hold no more than a few descriptors between them: the oldest gives its up
+// and goes on where it was when it is continued.
+TEST_F(Search, UnfinishedSearchesHoldAFewDescriptorsAndAllGoOn) {
+    MakeDirectory("SUB");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "SUB/A.TXT", "SUB/B.TXT", "SUB/C.TXT"})
+        MakeFile(name);
+    const std::vector<std::string> inRoot = All("*.*", 0), inSub = All("SUB\\*.*", 0);
+    ASSERT_EQ(inRoot.size(), 3u);
+    ASSERT_EQ(inSub.size(), 3u);
+    const int before = DescriptorsIn(root);
+    SearchRecord records[32] = {};
+    for (int search = 0; search < 32; ++search) {
+        FindFirst(search % 2 == 0 ? Text("*.*") : Text("SUB\\*.*"), 0, records[search]);
+        ASSERT_EQ(LastDosError, 0);
+    }
+    EXPECT_LE(DescriptorsIn(root) - before, 8);
+    for (int search = 0; search < 32; ++search) { // the oldest first: each opened again
+        SCOPED_TRACE(search);
+        std::vector<std::string> names = {NameOf(records[search])};
+        for (FindNextEntry(records[search]); LastDosError == 0; FindNextEntry(records[search]))
+            names.push_back(NameOf(records[search]));
+        EXPECT_EQ(LastDosError, 18);
+        EXPECT_EQ(names, search % 2 == 0 ? inRoot : inSub);
+        EXPECT_LE(DescriptorsIn(root) - before, 8);
+    }
+    EXPECT_EQ(DescriptorsIn(root), before);
+}
+
+// A listing that gave its descriptor up opens its directory again from the drive's open directory by
+// the names it had, following no link: a directory replaced in the meantime, by a link to one
+// outside the drive or by another directory, is not the one listed, and the search has run out.
+TEST_F(Search, AListingOpenedAgainIsTheSameDirectoryOrNone) {
+    struct {
+        const char* what;
+        const char* replacement; // a link to this target, or a new directory for none
+        bool goesOn;
+    } const cases[] = {
+        {"moved away and back", nullptr, true},
+        {"replaced by a link outside the drive", "../outside/SUB", false},
+        {"replaced by a link inside the drive", "OTHER", false},
+        {"replaced by a new directory", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDirectory("drive");
+        MakeDirectory("drive/SUB");
+        MakeDirectory("drive/OTHER");
+        MakeDirectory("outside");
+        MakeDirectory("outside/SUB");
+        for (const char* directory : {"drive/SUB", "drive/OTHER", "outside/SUB"})
+            for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+                MakeFile(std::string(directory) + "/" + name);
+        host::MapDrive(DriveC, Path("drive").c_str());
+        const std::vector<std::string> outsideBefore = testfiles::TreeSnapshot(Path("outside"));
+
+        SearchRecord record{};
+        FindFirst("C:\\SUB\\*.*", 0, record);
+        ASSERT_EQ(LastDosError, 0);
+        std::vector<std::string> names = {NameOf(record)};
+        for (int other = 0; other < 8; ++other) { // newer unfinished searches: this one gives its up
+            SearchRecord newer{};
+            FindFirst("C:\\OTHER\\*.*", 0, newer);
+            ASSERT_EQ(LastDosError, 0);
+        }
+        ASSERT_EQ(rename(Path("drive/SUB").c_str(), Path("SUB.old").c_str()), 0);
+        if (c.replacement == nullptr)
+            ASSERT_EQ(rename(Path("SUB.old").c_str(), Path("drive/SUB").c_str()), 0);
+        else if (c.replacement[0] == 0)
+            MakeDirectory("drive/SUB"), MakeFile("drive/SUB/Z.TXT");
+        else
+            ASSERT_EQ(symlink(c.replacement, Path("drive/SUB").c_str()), 0);
+        for (FindNextEntry(record); LastDosError == 0; FindNextEntry(record))
+            names.push_back(NameOf(record));
+        EXPECT_EQ(LastDosError, 18);
+        EXPECT_EQ(names.size(), c.goesOn ? 3u : 1u);
+        EXPECT_EQ(testfiles::TreeSnapshot(Path("outside")), outsideBefore);
+        host::MapDrive(DriveC, root.c_str());
+        std::filesystem::remove_all(Path("drive"));
+        std::filesystem::remove_all(Path("outside"));
+        std::filesystem::remove_all(Path("SUB.old"));
+    }
 }
 
 TEST_F(Search, PositionsBeyond65535Entries) {

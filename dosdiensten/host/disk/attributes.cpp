@@ -12,23 +12,13 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 namespace host {
 
 namespace {
 
 constexpr const char* kAttributeName = "user.DOSATTRIB";
-
-// The system calls that name an entry relative to a directory without following a link, by their
-// numbers, which are the same on every architecture (the C library may not know them yet).
-constexpr long kFchmodat2 = 452;
-constexpr long kSetxattrat = 463;
-constexpr long kGetxattrat = 464;
-struct XattrArguments { // the kernel's struct xattr_args
-    uint64_t value;
-    uint32_t size;
-    uint32_t flags;
-};
 
 bool useProcPaths = false;
 bool noXattrAt = false;   // the kernel said ENOSYS
@@ -57,9 +47,7 @@ bool ByXattrAt(const char* name) {
 // getxattr of the entry: the value's length, or -1 and errno.
 ssize_t GetAttributeAt(int directoryFd, const char* name, void* value, size_t size) {
     if (ByXattrAt(name)) {
-        XattrArguments arguments{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
-        long length = syscall(kGetxattrat, directoryFd, name, AT_SYMLINK_NOFOLLOW, kAttributeName, &arguments,
-                              sizeof arguments);
+        long length = sys::Getxattrat(directoryFd, name, kAttributeName, value, size);
         // EPERM: a filter that refuses calls it does not know; the other way gives the real answer.
         if (length >= 0 || (errno != ENOSYS && errno != EPERM))
             return length;
@@ -69,15 +57,13 @@ ssize_t GetAttributeAt(int directoryFd, const char* name, void* value, size_t si
     const ProcPath path(directoryFd, name);
     if (!path.fits)
         return -1;
-    return name[0] != 0 ? lgetxattr(path.text, kAttributeName, value, size)
-                        : getxattr(path.text, kAttributeName, value, size);
+    return name[0] != 0 ? sys::Lgetxattr(path.text, kAttributeName, value, size)
+                        : sys::Getxattr(path.text, kAttributeName, value, size);
 }
 
 int SetAttributeAt(int directoryFd, const char* name, const void* value, size_t size) {
     if (ByXattrAt(name)) {
-        XattrArguments arguments{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
-        long done = syscall(kSetxattrat, directoryFd, name, AT_SYMLINK_NOFOLLOW, kAttributeName, &arguments,
-                            sizeof arguments);
+        long done = sys::Setxattrat(directoryFd, name, kAttributeName, value, size);
         if (done == 0 || (errno != ENOSYS && errno != EPERM))
             return static_cast<int>(done);
         noXattrAt = noXattrAt || errno == ENOSYS;
@@ -85,26 +71,26 @@ int SetAttributeAt(int directoryFd, const char* name, const void* value, size_t 
     const ProcPath path(directoryFd, name);
     if (!path.fits)
         return -1;
-    return name[0] != 0 ? lsetxattr(path.text, kAttributeName, value, size, 0)
-                        : setxattr(path.text, kAttributeName, value, size, 0);
+    return name[0] != 0 ? sys::Lsetxattr(path.text, kAttributeName, value, size)
+                        : sys::Setxattr(path.text, kAttributeName, value, size);
 }
 
 int ChangeModeAt(int directoryFd, const char* name, mode_t mode) {
     if (name[0] == 0) {
         const ProcPath path(directoryFd, name);
-        return path.fits ? chmod(path.text, mode) : -1;
+        return path.fits ? sys::Chmod(path.text, mode) : -1;
     }
     if (!useProcPaths && !noFchmodat2) {
-        long done = syscall(kFchmodat2, directoryFd, name, mode, AT_SYMLINK_NOFOLLOW);
+        long done = sys::Fchmodat2(directoryFd, name, mode);
         if (done == 0 || (errno != ENOSYS && errno != EPERM))
             return static_cast<int>(done);
         noFchmodat2 = noFchmodat2 || errno == ENOSYS;
     }
-    return fchmodat(directoryFd, name, mode, AT_SYMLINK_NOFOLLOW); // through /proc in the C library
+    return sys::Fchmodat(directoryFd, name, mode); // through /proc in the C library
 }
 
 int StatusAt(int directoryFd, const char* name, struct stat& status) {
-    return fstatat(directoryFd, name, &status, name[0] != 0 ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH);
+    return sys::Fstatat(directoryFd, name, &status, name[0] != 0 ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH);
 }
 
 // A value as getxattr gives it: the text first. The forms the layer knows (the text, and an older
@@ -195,14 +181,6 @@ msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name, uint
     ReadValue(value,
               [&](void* bytes, size_t size) { return GetAttributeAt(directoryFd, name, bytes, size); });
     return Interpret(value, mode, shownName != nullptr ? shownName : name);
-}
-
-msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mode) {
-    AttributeValue value;
-    ReadValue(value,
-              [&](void* bytes, size_t size) { return getxattr(hostPath, kAttributeName, bytes, size); });
-    const char* slash = strrchr(hostPath, '/');
-    return Interpret(value, mode, slash != nullptr ? slash + 1 : hostPath);
 }
 
 msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attributes) {

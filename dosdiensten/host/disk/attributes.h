@@ -22,9 +22,6 @@ msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name, uint
                                          const char* shownName = nullptr);
 // The same, the entry's st_mode read first.
 msdos::Result<uint8_t> ReadDosAttributes(int directoryFd, const char* name);
-// By a host path, its links followed: for the search's listing until its calls go relative to its
-// open directory. No operation of a name uses it.
-msdos::Result<uint8_t> ReadDosAttributesByPath(const char* hostPath, uint32_t mode);
 // Writes user.DOSATTRIB and keeps the owner-write bit in step with ReadOnly (kAccessDenied when the
 // file system cannot keep the attribute, or the name is a link). Directory is set from the entry's
 // type.

@@ -1,6 +1,7 @@
 // The drive table: letters to host directories, each opened once; the current drive, a current
 // directory per drive.
 #include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -230,7 +231,7 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     // A directory removed since it was opened (no link to it left) is gone for good. Its path is
     // never opened again: whatever stands there now, a link to elsewhere too, is not the drive.
     struct stat status;
-    if (entry.rootFd.Valid() && (fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0)) {
+    if (entry.rootFd.Valid() && (host::sys::Fstat(entry.rootFd.Get(), &status) != 0 || status.st_nlink == 0)) {
         entry.rootFd = HostFd();
         entry.gone = true;
     }
@@ -286,7 +287,7 @@ msdos::Result<const OpenDirectory*> CurrentDirectoryOpen(uint8_t drive) {
     if (!entry.current.fd.Valid())
         return static_cast<const OpenDirectory*>(nullptr);
     struct stat status;
-    if (fstat(entry.current.fd.Get(), &status) != 0)
+    if (host::sys::Fstat(entry.current.fd.Get(), &status) != 0)
         return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
     if (status.st_nlink == 0) // removed: nothing can be found or made in it
         return msdos::Failure{msdos::kPathNotFound};

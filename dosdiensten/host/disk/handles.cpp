@@ -1,4 +1,5 @@
 #include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -26,9 +27,9 @@ static Handle table[HandleCount] = {standardHandles[0], standardHandles[1], stan
 int AboveStandardHandles(int fd) {
     if (fd < 0 || fd > STDERR_FILENO)
         return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int moved = host::sys::DuplicateAbove(fd, STDERR_FILENO + 1);
     const int error = errno;
-    close(fd);
+    host::sys::Close(fd);
     errno = error;
     return moved;
 }
@@ -40,7 +41,7 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
             return number;
         }
     }
-    close(descriptor);
+    host::sys::Close(descriptor);
     return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
@@ -63,7 +64,7 @@ const Handle* FindHandle(uint16_t number) {
 void ResetHandles() {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::HostFile && table[number].descriptor > 2)
-            close(table[number].descriptor);
+            host::sys::Close(table[number].descriptor);
         table[number] = number < 5 ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
     }
 }
@@ -85,7 +86,7 @@ Status CloseHandle(uint16_t number) {
     int descriptor =
         handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
     handle = {host::HandleKind::Free, 0, -1};
-    if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR)
+    if (descriptor >= 0 && host::sys::Close(descriptor) != 0 && errno != EINTR)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }

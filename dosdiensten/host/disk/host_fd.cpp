@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 namespace host {
 
@@ -20,7 +21,7 @@ HostFd& HostFd::operator=(HostFd&& other) noexcept {
 HostFd::~HostFd() {
     if (fd_ >= 0) {
         const int saved = errno; // a failure being reported stays the one reported
-        close(fd_);
+        sys::Close(fd_);
         errno = saved;
     }
 }
@@ -38,13 +39,13 @@ HostFd HostFd::Duplicate() const {
 }
 
 HostFd Duplicate(int fd) {
-    return HostFd(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    return HostFd(sys::DuplicateAbove(fd, STDERR_FILENO + 1));
 }
 
 HostFd OpenAt(int directoryFd, const char* name, int flags, unsigned mode) {
     int fd;
     do
-        fd = openat(directoryFd, name, flags | O_CLOEXEC, mode);
+        fd = sys::Openat(directoryFd, name, flags | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return HostFd();

@@ -13,6 +13,7 @@
 
 #include "dosdiensten/host/codepage/cp437.h"
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/name_spellings.h"
@@ -171,13 +172,13 @@ class NextTailNumbers {
 // Calls each(name, length) for every entry of an open directory in its order, "." and ".." left
 // out. A descriptor of its own reads from the start, whatever the caller's position.
 template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) {
-    int reading = AboveStandardHandles(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int reading = AboveStandardHandles(sys::Openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (reading < 0)
         return {DosErrorFromHost(errno, Missing::Path)};
     alignas(dirent64) char buffer[32768];
     int error = 0;
     for (;;) {
-        ssize_t got = getdents64(reading, buffer, sizeof buffer);
+        ssize_t got = sys::Getdents64(reading, buffer, sizeof buffer);
         if (got <= 0) {
             error = got < 0 ? errno : 0;
             break;
@@ -191,7 +192,7 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
             each(name, strlen(name));
         }
     }
-    close(reading);
+    sys::Close(reading);
     if (error != 0)
         return {DosErrorFromHost(error, Missing::Path)};
     return {msdos::kNoError};
@@ -207,7 +208,7 @@ bool HasAliasMark(const DosName& name) {
 // Trying a spelling costs less than reading one block of the directory.
 bool CheaperToTry(int directoryFd, uint32_t spellings) {
     struct stat status;
-    if (fstat(directoryFd, &status) != 0)
+    if (sys::Fstat(directoryFd, &status) != 0)
         return false;
     off_t blocks = status.st_size / 4096;
     return spellings <= (blocks > 1 ? blocks : 1);
@@ -221,7 +222,7 @@ Tried TrySpellings(int directoryFd, const DosName& name, std::string& hostName) 
     char spelling[NameSpellings::kLongest];
     while (spellings.Next(spelling)) {
         struct stat status;
-        if (fstatat(directoryFd, spelling, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (sys::Fstatat(directoryFd, spelling, &status, AT_SYMLINK_NOFOLLOW) == 0) {
             hostName = spelling;
             return Tried::Found;
         }

@@ -1,5 +1,6 @@
 // A DOS path resolved to its host entry.
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ msdos::Result<ResolvedPath> TheRoot(PathWalk& walk) {
     resolved.isRoot = true;
     resolved.hostPath = walk.hostRoot;
     resolved.entry.kind = EntryKind::Directory;
-    if (fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
+    if (host::sys::Fstat(walk.directory.fd.Get(), &resolved.entry.status) != 0)
         return msdos::Failure{DosErrorFromHost(errno, Missing::Path)};
     resolved.entry.directory = OpenDirectory{walk.directory.fd.Duplicate(), ""};
     if (!resolved.entry.directory.fd.Valid())

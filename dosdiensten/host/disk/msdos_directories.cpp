@@ -3,12 +3,13 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/disk_figures.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
@@ -71,8 +72,8 @@ DriveFigures GetDriveFigures(uint8_t drive) {
     if (fat::Volume* volume = host::VolumeOfDrive(letter); volume != nullptr)
         return host::onvolume::GetDriveFigures(*volume);
     Result<int> root = host::DriveRootDirectory(letter);
-    struct statvfs figures;
-    if (!root.Ok() || fstatvfs(root.Value(), &figures) != 0)
+    struct statfs figures;
+    if (!root.Ok() || host::sys::Fstatfs(root.Value(), &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
@@ -88,7 +89,7 @@ Status MakeDirectory(const char* path) {
     const host::ResolvedPath& directory = resolvedDirectory.Value();
     if (directory.exists || directory.isRoot)
         return {kAccessDenied};
-    if (mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
+    if (host::sys::Mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }
@@ -116,7 +117,7 @@ Status RemoveDirectory(const char* path) {
         return attributes.PassOn();
     if ((attributes.Value() & ReadOnly) != 0)
         return {kAccessDenied};
-    if (unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
+    if (host::sys::Unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
@@ -36,7 +38,10 @@ msdos::Status MayWrite(const host::ResolvedPath& resolved) {
     msdos::Result<uint8_t> attributes = AttributesOf(resolved);
     if (!attributes.Ok())
         return attributes.PassOn();
-    return {(attributes.Value() & ReadOnly) != 0 ? msdos::kAccessDenied : msdos::kNoError};
+    if ((attributes.Value() & ReadOnly) == 0)
+        return {msdos::kNoError};
+    host::trace::Because("ReadOnly, kept by the layer");
+    return {msdos::kAccessDenied};
 }
 
 // Never through a link at the name: one put there since the look is refused as a blocked one is.
@@ -76,7 +81,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
                                                   static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
             (void)CloseHandle(created.Value());
-            unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
+            host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
             return written.PassOn();
         }
     }
@@ -149,8 +154,8 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
 
     if (count == 0) {
         // A write of no bytes sets the end of the file at the current position.
-        off_t position = lseek(handle->descriptor, 0, SEEK_CUR);
-        if (position >= 0 && ftruncate(handle->descriptor, position) != 0)
+        off_t position = host::sys::Lseek(handle->descriptor, 0, SEEK_CUR);
+        if (position >= 0 && host::sys::Ftruncate(handle->descriptor, position) != 0)
             return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
         return 0;
     }
@@ -158,7 +163,7 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     uint16_t written = 0;
     while (written < count) {
-        ssize_t done = write(handle->descriptor, bytes + written, count - written);
+        ssize_t done = host::sys::Write(handle->descriptor, bytes + written, count - written);
         if (done > 0) {
             written += static_cast<uint16_t>(done);
             continue;
@@ -187,17 +192,17 @@ Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
     if (handle->kind == host::HandleKind::NoDevice)
         return uint32_t(0);
     const int descriptor = handle->descriptor;
-    const off_t before = lseek(descriptor, 0, SEEK_CUR);
+    const off_t before = host::sys::Lseek(descriptor, 0, SEEK_CUR);
     if (before < 0)
         return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     static constexpr int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
     const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
-    const off_t after = lseek(descriptor, distance, whence[origin]);
+    const off_t after = host::sys::Lseek(descriptor, distance, whence[origin]);
     if (after < 0)
         return Failure{errno == EINVAL ? kAccessDenied // before the start of the file
                                        : host::DosErrorFromHost(errno, host::Missing::File)};
     if (after > off_t(0xFFFFFFFF)) {
-        lseek(descriptor, before, SEEK_SET);
+        host::sys::Lseek(descriptor, before, SEEK_SET);
         return Failure{kAccessDenied};
     }
     return static_cast<uint32_t>(after);
@@ -213,7 +218,7 @@ Result<uint32_t> GetFileTime(uint16_t number) {
     if (handle->kind == host::HandleKind::NoDevice)
         return host::DosTimeStampOf(time(nullptr));
     struct stat status;
-    if (fstat(handle->descriptor, &status) != 0)
+    if (host::sys::Fstat(handle->descriptor, &status) != 0)
         return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     return host::DosTimeStampOf(status.st_mtim.tv_sec);
 }
@@ -249,16 +254,20 @@ Status DeleteFile(const char* name) {
     const host::EntryKind kind = file.entry.kind;
     if (kind == EntryKind::Missing)
         return {kFileNotFound};
-    if (file.isRoot || kind == EntryKind::Directory)
+    // A directory is not erased; a link to one is, as any link is erased itself. Should a directory
+    // take the link's place meanwhile, the unlinkat below refuses it.
+    if (file.isRoot || (kind == EntryKind::Directory && !file.entry.throughLink))
         return {kAccessDenied};
     if (kind == EntryKind::File) {
         Result<uint8_t> attributes = AttributesOf(file);
         if (!attributes.Ok())
             return attributes.PassOn();
-        if ((attributes.Value() & ReadOnly) != 0)
+        if ((attributes.Value() & ReadOnly) != 0) {
+            host::trace::Because("ReadOnly, kept by the layer");
             return {kAccessDenied};
+        }
     }
-    if (unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
+    if (host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
@@ -282,16 +291,18 @@ Status RenameFile(const char* from, const char* to) {
         return resolvedTarget.PassOn();
     const host::ResolvedPath& target = resolvedTarget.Value();
     if (target.drive != source.drive)
-        return {kNotSameDevice};
-    if (target.exists || target.isRoot)
+        return {(host::trace::Because("the new name is on another drive"), kNotSameDevice)};
+    if (target.exists || target.isRoot) {
+        host::trace::Because("the new name is there: not replaced");
         return {kAccessDenied};
+    }
     // No replacing, even of an entry that appears between the look and the renaming.
     // A file system that cannot promise that still gets the plain renaming after the look above.
     const int sourceDirectory = source.parent.fd.Get(), targetDirectory = target.parent.fd.Get();
-    int renamed = renameat2(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str(),
+    int renamed = host::sys::Renameat2(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str(),
                             RENAME_NOREPLACE);
     if (renamed != 0 && errno == EINVAL)
-        renamed = renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
+        renamed = host::sys::Renameat(sourceDirectory, source.name.c_str(), targetDirectory, target.name.c_str());
     if (renamed != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};

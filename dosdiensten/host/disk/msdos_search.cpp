@@ -7,6 +7,12 @@
 // listing (the directory open, host names with their DOS names) is made once per first step; each
 // later step goes on from the position, so a search over N entries costs as N. A step looks at its
 // entries relative to the open directory, by name alone.
+//
+// Descriptors: a search that has run out, or whose step failed, holds none, as DOS keeps no handle
+// for a search; at most kHeldDirectories unfinished ones hold their directory open, the least
+// recently used giving its descriptor up first. A listing without its descriptor keeps its names
+// and position, and opens the same directory again from the drive's open directory, by its real
+// names and without following a link, if the search is ever continued.
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -17,6 +23,7 @@
 #include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/handles.h"
@@ -42,13 +49,16 @@ struct [[gnu::packed]] SearchState {
 static_assert(sizeof(SearchState) == sizeof(SearchRecord::State));
 
 constexpr uint8_t kSlotCount = 32;
+constexpr uint8_t kHeldDirectories = 8;
 constexpr uint32_t kSerialMask = 0xFFFFFF;
 constexpr unsigned kStatusMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
 
 struct Listing {
     uint32_t serial = 0; // 0: the slot is free
     uint64_t lastUse = 0;
-    int directoryFd = -1;
+    int directoryFd = -1;     // -1 while the directory is not held open
+    dev_t device = 0;         // the directory listed, to tell it when it is opened again
+    ino_t inode = 0;
     uint8_t drive = 0;        // 0 = A:
     std::string below;        // the directory's host names below the drive's root
     bool dots = false;        // the directory is no root: "." and ".." come first
@@ -97,41 +107,77 @@ uint8_t TakeSlot() {
     return chosen;
 }
 
-// The listing in use that was used least recently, other than that slot's; -1 when there is none.
-int OldestListingBut(uint8_t slot) {
+// The listing that holds its directory open and was used least recently, other than that slot's;
+// -1 when there is none.
+int OldestHoldingBut(uint8_t slot) {
     SearchTable& table = Table();
     int chosen = -1;
     for (uint8_t other = 0; other < kSlotCount; ++other)
-        if (other != slot && table.slots[other].serial != 0 &&
+        if (other != slot && table.slots[other].directoryFd >= 0 &&
             (chosen < 0 || table.slots[other].lastUse < table.slots[chosen].lastUse))
             chosen = other;
     return chosen;
 }
 
+// The descriptor closed; the names and the position stay.
+void GiveUpDirectory(Listing& listing) {
+    if (listing.directoryFd >= 0)
+        host::sys::Close(listing.directoryFd);
+    listing.directoryFd = -1;
+}
+
 void Release(Listing& listing) {
     listing.serial = 0;
-    if (listing.directoryFd >= 0)
-        close(listing.directoryFd);
-    listing.directoryFd = -1;
+    GiveUpDirectory(listing);
     listing.names = host::NameListing();
 }
 
 // Runs the attempt again while it fails for want of a descriptor and some other listing holds one:
-// the least recently used gives its descriptor up. A search that is never continued holds one
-// until its slot is taken again.
+// the least recently used gives its descriptor up.
 template <class Attempt> msdos::Status FreeingDescriptors(uint8_t slot, Attempt attempt) {
     for (;;) {
         msdos::Status status = attempt();
-        int other = OldestListingBut(slot);
+        int other = OldestHoldingBut(slot);
         if (status.Error() != msdos::kTooManyOpenFiles || other < 0)
             return status;
-        Release(Table().slots[other]);
+        GiveUpDirectory(Table().slots[other]);
     }
+}
+
+// No more than kHeldDirectories listings keep their directory open: that slot's is the newest.
+void KeepWithinBound(uint8_t slot) {
+    SearchTable& table = Table();
+    int held = 0;
+    for (const Listing& listing : table.slots)
+        held += listing.directoryFd >= 0;
+    for (; held > kHeldDirectories; --held)
+        GiveUpDirectory(table.slots[OldestHoldingBut(slot)]);
+}
+
+// The listed directory opened again, from the drive's open directory by the real names below its
+// root: the same directory, or the search has run out (it was removed, moved or replaced since).
+msdos::Status OpenListedDirectoryAgain(Listing& listing) {
+    msdos::Result<host::OpenDirectory> directory = host::OpenRealBelowRoot(listing.drive, listing.below);
+    if (!directory.Ok())
+        return directory.Error() == msdos::kTooManyOpenFiles || directory.Error() == msdos::kDriveNotReady
+                   ? directory.Error()
+                   : msdos::kNoMoreFiles;
+    struct stat status;
+    if (host::sys::Fstat(directory.Value().fd.Get(), &status) != 0 || status.st_dev != listing.device ||
+        status.st_ino != listing.inode)
+        return {msdos::kNoMoreFiles};
+    listing.directoryFd = directory.Value().fd.Release();
+    return {msdos::kNoError};
 }
 
 // The directory the walk has reached, kept open for the listing: the walk's own descriptor, with the
 // drive and the host names below its root that a link in it is resolved from.
 void KeepListedDirectory(host::PathWalk& walk, Listing& listing) {
+    struct stat status;
+    if (host::sys::Fstat(walk.directory.fd.Get(), &status) == 0) {
+        listing.device = status.st_dev;
+        listing.inode = status.st_ino;
+    }
     listing.directoryFd = walk.directory.fd.Release();
     listing.drive = walk.drive;
     listing.below = std::move(walk.directory.below);
@@ -141,11 +187,11 @@ void KeepListedDirectory(host::PathWalk& walk, Listing& listing) {
 // on the way, else the directory DOS came from.
 bool StatusOfParent(const host::PathWalk& walk, struct statx& status) {
     if (walk.hostBelowRoot == walk.directory.below)
-        return statx(walk.directory.fd.Get(), "..", AT_SYMLINK_NOFOLLOW, kStatusMask, &status) == 0;
+        return host::sys::Statx(walk.directory.fd.Get(), "..", AT_SYMLINK_NOFOLLOW, kStatusMask, &status) == 0;
     msdos::Result<host::OpenDirectory> parent = host::OpenParent(walk);
     if (!parent.Ok())
         return false;
-    return statx(parent.Value().fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
+    return host::sys::Statx(parent.Value().fd.Get(), "", AT_EMPTY_PATH, kStatusMask, &status) == 0;
 }
 
 void KeepStatus(const struct stat& from, struct statx& status) {
@@ -199,6 +245,12 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         return {msdos::kNoMoreFiles};
     Listing& listing = table.slots[slot];
     listing.lastUse = ++table.clock;
+    if (listing.directoryFd < 0) {
+        if (msdos::Status opened = FreeingDescriptors(slot, [&] { return OpenListedDirectoryAgain(listing); });
+            !opened.Ok())
+            return opened;
+        KeepWithinBound(slot);
+    }
     host::DosName pattern;
     memcpy(pattern.fields, state.pattern, sizeof pattern.fields);
     uint8_t mask = state.mask;
@@ -217,7 +269,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
                 name.fields[1] = '.';
             if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
                 continue;
-            if (at == 0 ? statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
+            if (at == 0 ? host::sys::Statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
                         : !listing.parentShown)
                 continue;
             if (at == 1)
@@ -232,7 +284,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
             continue;
         const char* hostName = listing.names.HostName(index);
         // An entry gone since the listing, or one that is neither file nor directory, is passed over.
-        if (statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
+        if (host::sys::Statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
             continue;
         msdos::Result<uint8_t> attributes = uint8_t{0};
         if (S_ISLNK(status.stx_mode)) {
@@ -249,6 +301,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
             // The step fails at this entry; a next one goes on after it.
             state.position = position;
             KeepState(record, state);
+            GiveUpDirectory(listing);
             return attributes.PassOn();
         }
         if (!host::PassesMask(attributes.Value(), mask))
@@ -260,10 +313,11 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
         WriteEntry(record, attributes.Value(), status, name);
         return {msdos::kNoError};
     }
-    // The listing stays until its slot is taken again: a copy of the record, further back in the
-    // same listing, still goes on from its own position.
+    // The listing stays until its slot is taken again, without its descriptor: a copy of the record,
+    // further back in the same listing, still goes on from its own position.
     state.position = position;
     KeepState(record, state);
+    GiveUpDirectory(listing);
     return {nothingFound};
 }
 
@@ -320,6 +374,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     listing.dots = !walk.hostBelowRoot.empty();
     listing.parentShown = listing.dots && StatusOfParent(walk, listing.parent);
     KeepListedDirectory(walk, listing);
+    KeepWithinBound(slot);
     if (Status made = FreeingDescriptors(slot, [&] { return MakeListing(listing, name); }); !made.Ok()) {
         Release(listing);
         return made;

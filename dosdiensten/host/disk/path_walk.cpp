@@ -1,6 +1,8 @@
 // DOS paths walked on the host against the drive's open directory: drive letter, backslashes, 8.3
 // names matched without regard to case, links followed only while they stay on the drive.
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -117,6 +119,7 @@ bool BelowDriveRoot(uint8_t drive, const std::string& target, std::string& remai
 }
 
 msdos::Result<EntryLook> Blocked() {
+    trace::Because("a link that leads outside the drive, dangles or loops: never followed");
     EntryLook look;
     look.kind = EntryKind::Blocked;
     look.throughLink = true;
@@ -129,7 +132,7 @@ msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory
     look.kind = EntryKind::Directory;
     look.throughLink = true;
     if (directory.below.empty()) {
-        if (fstat(directory.fd.Get(), &look.status) != 0)
+        if (host::sys::Fstat(directory.fd.Get(), &look.status) != 0)
             return msdos::Failure{HostError(errno)};
         look.directory = std::move(directory);
         return look;
@@ -140,7 +143,7 @@ msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory
     if (!holder.Ok())
         return holder.PassOn();
     look.name = LastComponent(directory.below);
-    if (fstatat(holder.Value().fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (host::sys::Fstatat(holder.Value().fd.Get(), look.name.c_str(), &look.status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(look.status.st_mode))
         return Blocked(); // changed since it was walked
     look.directory = std::move(holder.Value());
@@ -181,7 +184,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             continue;
         }
         struct stat status;
-        if (fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (host::sys::Fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return msdos::Failure{HostError(errno)};
             if (links > 0)
@@ -192,7 +195,7 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
             if (++links > kMostLinks)
                 return Blocked();
             char text[PATH_MAX];
-            ssize_t length = readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
+            ssize_t length = host::sys::Readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
             if (length < 0 && errno != EINVAL && errno != ENOENT) // EINVAL, ENOENT: no link any more
                 return msdos::Failure{HostError(errno)};
             if (length <= 0 || static_cast<size_t>(length) >= sizeof text)
@@ -291,6 +294,10 @@ msdos::Result<OpenDirectory> OpenBelowRoot(uint8_t drive, const std::string& hos
     return directory;
 }
 
+msdos::Result<OpenDirectory> OpenRealBelowRoot(uint8_t drive, const std::string& below) {
+    return OpenReal(drive, below);
+}
+
 std::string PathWalk::HostDirectory() const {
     return JoinHostPath(hostRoot, directory.below);
 }
@@ -354,8 +361,10 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
         walk.drive = CurrentDriveNumber();
     }
     msdos::Result<const char*> root = DriveRoot(walk.drive);
-    if (!root.Ok())
+    if (!root.Ok()) {
+        trace::Because(root.Error() == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
         return root.PassOn();
+    }
     walk.hostRoot = root.Value();
     msdos::Result<OpenDirectory> start = OpenDirectory{};
     if (path[0] == '\\') {
@@ -402,7 +411,7 @@ bool IsCurrentDirectoryOfAnyDrive(const struct stat& directory) {
             fd = root.Value();
         }
         struct stat status;
-        if (fstat(fd, &status) == 0 &&
+        if (host::sys::Fstat(fd, &status) == 0 &&
             status.st_dev == directory.st_dev && status.st_ino == directory.st_ino)
             return true;
     }

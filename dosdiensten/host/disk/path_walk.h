@@ -57,6 +57,10 @@ msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry);
 // The directory that DOS reaches by these host names below the drive's root (as CurrentDirectoryHost
 // gives them), each stepped into as EnterComponent does.
 msdos::Result<OpenDirectory> OpenBelowRoot(uint8_t drive, const std::string& hostBelowRoot);
+// The directory of these real host names below the drive's root (as OpenDirectory's below holds
+// them), each opened from the one before without following a link: kPathNotFound and the like when
+// one of them is no longer a directory there.
+msdos::Result<OpenDirectory> OpenRealBelowRoot(uint8_t drive, const std::string& below);
 
 struct PathWalk {
     uint8_t drive = 0;             // 0 = A:

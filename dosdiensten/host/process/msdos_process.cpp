@@ -6,6 +6,7 @@
 #include "dosdiensten/host/disk/volume_drives.h"
 #include "dosdiensten/host/terminal/terminal.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 
 namespace msdos::untraced {
@@ -22,7 +23,7 @@ void WriteCharacter(uint8_t character) {
 void Terminate(uint8_t returnCode) {
     host::CloseVolumes();
     host::KeepScreenAtEnd(returnCode);
-    _exit(returnCode);
+    host::sys::ExitGroup(returnCode);
 }
 
 } // namespace msdos::untraced

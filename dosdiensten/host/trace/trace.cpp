@@ -1,10 +1,11 @@
-// The trace file and its lines. One line at a time is being built (the program has one thread); the
-// stop from a signal handler builds its own lines in buffers of their own, so that a call's line
-// half made when the signal came does not mix with them.
+// The trace file and its lines. One call's lines are being built at a time (the program has one
+// thread); the stop from a signal handler builds its own lines in buffers of their own, so that a
+// call's line half made when the signal came does not mix with them.
 #include "dosdiensten/host/trace/trace.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,7 @@
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/terminal/recording.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/pc.h"
 
 namespace host {
@@ -27,9 +29,18 @@ namespace {
 int traceFd = -1;
 
 uint16_t function;
-TraceLine passedPart, resultPart, hostPart;
+bool inCall;      // between Begin and End
+bool headWritten; // the call's line is out, without its result: its host lines did not fit below
+bool hostLineKept; // a host call or the layer's reason under the call
+TraceLine passedPart, resultPart;
 TraceLine line;
-int hostError;
+
+// The host's lines of the call in progress, written below its line at its end; the last one kept
+// apart while the next may repeat it.
+char hostLines[32768];
+size_t hostLinesLength;
+TraceLine pendingCall, pendingResult, reportLine, outcomeLine;
+uint32_t pendingCount;
 
 struct Screen {
     uint32_t characters = 0;
@@ -48,11 +59,17 @@ bool breakWritten, requestWritten;  // for the line of the end
 uint8_t gathered[256];
 size_t gatheredCount;
 TraceLine screenLine;
-TraceLine endLine; // the lines of the end, which may come from a signal handler
+TraceLine endLine, exitLine; // the lines of the end, which may come from a signal handler
 
-void WriteOut(const TraceLine& text) {
-    const char* data = text.Data();
-    size_t left = text.Size();
+// The host paths of the layer's descriptors, as the calls that made them named them: the tracer
+// asks the host nothing.
+struct KnownDescriptor {
+    int fd = -1;
+    char path[PATH_MAX];
+};
+KnownDescriptor known[48];
+
+void WriteBytes(const char* data, size_t left) {
     while (left > 0 && traceFd >= 0) {
         const ssize_t written = write(traceFd, data, left);
         if (written < 0 && errno == EINTR)
@@ -64,21 +81,49 @@ void WriteOut(const TraceLine& text) {
     }
 }
 
+// Where the piece of a line that starts at `at` ends: at most `room` characters, at a blank where
+// one is in its second half, so that a long path wraps and a result stays whole.
+size_t PieceEnd(const char* data, size_t at, size_t size, size_t room) {
+    size_t end = at, characters = 0, blank = 0;
+    while (end < size && (characters < room || (static_cast<uint8_t>(data[end]) & 0xC0) == 0x80)) {
+        if ((static_cast<uint8_t>(data[end]) & 0xC0) != 0x80)
+            ++characters;
+        if (data[end] == ' ' && characters > room / 2)
+            blank = end;
+        ++end;
+    }
+    return end < size && blank > at ? blank : end;
+}
+
+// The line, in pieces of at most kWidth characters: the rest of a long one goes on below, indented.
+void WriteOut(const TraceLine& text, int indent = kHostArgumentsColumn) {
+    const char* data = text.Data();
+    size_t size = text.Size();
+    if (size > 0 && data[size - 1] == '\n')
+        --size;
+    size_t at = 0;
+    size_t room = kWidth;
+    bool first = true;
+    while (first || at < size) {
+        const size_t end = PieceEnd(data, at, size, room);
+        if (!first) {
+            char indentBlanks[kWidth];
+            memset(indentBlanks, ' ', static_cast<size_t>(indent));
+            WriteBytes(indentBlanks, static_cast<size_t>(indent));
+        }
+        WriteBytes(data + at, end - at);
+        WriteBytes("\n", 1);
+        at = end < size && data[end] == ' ' ? end + 1 : end;
+        first = false;
+        room = static_cast<size_t>(kWidth - indent);
+    }
+}
+
 void StartLine(TraceLine& into, uint16_t number, const char* name) {
     into.Clear();
     if (number != 0)
         into.Hex(number, 2);
     into.Column(kNameColumn).Text(name);
-}
-
-void FinishLine(TraceLine& into, const TraceLine& what, const TraceLine& outcome, const TraceLine& onHost) {
-    into.Column(kPassedColumn).Append(what);
-    if (!outcome.Empty() || !onHost.Empty())
-        into.Column(kResultColumn).Append(outcome);
-    if (!onHost.Empty())
-        into.Column(kHostColumn).Append(onHost);
-    into.Character('\n');
-    WriteOut(into);
 }
 
 // Text in quotes, CR and LF by their names beside it.
@@ -108,7 +153,6 @@ void WritePending(TraceLine& into) {
         into.Clear();
         into.Column(kNameColumn).Text("Ctrl-Break");
         into.Column(kPassedColumn).Text("SIGINT, the terminal's interrupt key");
-        into.Character('\n');
         WriteOut(into);
     }
     if (requestNoted) {
@@ -122,18 +166,17 @@ void WritePending(TraceLine& into) {
                   : signal == SIGINT ? "SIGINT"
                                      : "SIGTERM");
         into.Text(", the operating system's Ctrl-C");
-        into.Character('\n');
         WriteOut(into);
     }
     if (gatheredCount > 0) {
         StartLine(into, msdos::kWriteCharacter, msdos::FunctionName(msdos::kWriteCharacter));
         into.Column(kPassedColumn);
         WriteCharacters(into, gathered, gatheredCount);
-        into.Column(kResultColumn)
-            .Decimal(static_cast<int64_t>(gatheredCount))
-            .Text(" calls, a character each");
-        into.Column(kHostColumn).Text("write fd 1, a byte each");
-        into.Character('\n');
+        into.Text("  ").Decimal(static_cast<int64_t>(gatheredCount)).Text(" calls");
+        WriteOut(into, kPassedColumn);
+        into.Clear();
+        into.Column(kHostColumn).Text("write").Column(kHostArgumentsColumn).Text("fd 1, a byte each = 1");
+        into.Text(" x").Decimal(static_cast<int64_t>(gatheredCount));
         WriteOut(into);
         gatheredCount = 0;
     }
@@ -142,13 +185,12 @@ void WritePending(TraceLine& into) {
 void WriteHeader() {
     line.Clear();
     line.Text("# ").Text(program_invocation_short_name);
-    line.Text(": every MS-DOS function call, one line each as it returns\n");
+    line.Text(": every MS-DOS function call, and under it what the host did for it");
     WriteOut(line);
     line.Clear();
     line.Text("# func").Column(kNameColumn).Text("name");
     line.Column(kPassedColumn).Text("what the program passed");
     line.Column(kResultColumn).Text("what came back");
-    line.Column(kHostColumn).Text("what the host did\n");
     WriteOut(line);
 }
 
@@ -162,6 +204,277 @@ bool Open(const char* path) {
     if (tracing)
         WriteHeader();
     return tracing;
+}
+
+// The host lines kept for the call, below its line.
+void KeepHostLine(const TraceLine& text) {
+    hostLineKept = true;
+    if (hostLinesLength + text.Size() + 1 > sizeof hostLines) {
+        // More than the call's room: its line goes out now, without its result, and the rest below.
+        if (!headWritten) {
+            StartLine(line, function, msdos::FunctionName(function));
+            line.Column(kPassedColumn).Append(passedPart);
+            WriteOut(line, kPassedColumn);
+            headWritten = true;
+        }
+        WriteBytes(hostLines, hostLinesLength);
+        hostLinesLength = 0;
+    }
+    // Wrapped here as WriteOut wraps, into the kept lines.
+    const char* data = text.Data();
+    size_t size = text.Size(), at = 0;
+    size_t room = kWidth;
+    bool first = true;
+    while (first || at < size) {
+        const size_t end = PieceEnd(data, at, size, room);
+        if (!first) {
+            memset(hostLines + hostLinesLength, ' ', kHostArgumentsColumn);
+            hostLinesLength += kHostArgumentsColumn;
+        }
+        if (hostLinesLength + (end - at) + 1 + kHostArgumentsColumn > sizeof hostLines)
+            break;
+        memcpy(hostLines + hostLinesLength, data + at, end - at);
+        hostLinesLength += end - at;
+        hostLines[hostLinesLength++] = '\n';
+        at = end < size && data[end] == ' ' ? end + 1 : end;
+        first = false;
+        room = kWidth - kHostArgumentsColumn;
+    }
+}
+
+void FlushPendingHostLine() {
+    if (pendingCount == 0)
+        return;
+    reportLine.Clear();
+    reportLine.Append(pendingCall);
+    if (pendingCount > 1)
+        reportLine.Text(" x").Decimal(pendingCount);
+    reportLine.Append(pendingResult);
+    KeepHostLine(reportLine);
+    pendingCount = 0;
+}
+
+int Slot(int fd) {
+    for (int i = 0; i < static_cast<int>(sizeof known / sizeof known[0]); ++i)
+        if (known[i].fd == fd)
+            return i;
+    return -1;
+}
+
+const char* PathOf(int fd) {
+    const int slot = Slot(fd);
+    return slot >= 0 ? known[slot].path : nullptr;
+}
+
+void Forget(int fd) {
+    if (const int slot = Slot(fd); slot >= 0)
+        known[slot].fd = -1;
+}
+
+void Learn(int fd, const char* directory, const char* name) {
+    Forget(fd);
+    const int slot = Slot(-1);
+    if (slot < 0)
+        return;
+    KnownDescriptor& entry = known[slot];
+    size_t length = 0;
+    auto put = [&](const char* text) {
+        while (*text != 0 && length + 1 < sizeof entry.path)
+            entry.path[length++] = *text++;
+    };
+    if (directory != nullptr && (name == nullptr || name[0] != '/')) {
+        put(directory);
+        if (name != nullptr && name[0] != 0 && !(name[0] == '.' && name[1] == 0) && length > 0 &&
+            entry.path[length - 1] != '/')
+            put("/");
+    }
+    if (name != nullptr && !(name[0] == '.' && name[1] == 0))
+        put(name);
+    entry.path[length] = 0;
+    entry.fd = fd;
+}
+
+struct FlagName {
+    long flag;
+    const char* name;
+};
+
+void PutFlags(TraceLine& into, long flags, const FlagName* names, size_t count, const char* none) {
+    bool first = true;
+    for (size_t i = 0; i < count; ++i) {
+        if ((flags & names[i].flag) != names[i].flag || names[i].flag == 0)
+            continue;
+        into.Text(first ? "" : "|").Text(names[i].name);
+        first = false;
+        flags &= ~names[i].flag;
+    }
+    if (first && none != nullptr)
+        into.Text(none);
+}
+
+void PutOpenFlags(TraceLine& into, long flags) {
+    static const FlagName names[] = {
+        {O_CREAT, "O_CREAT"},         {O_EXCL, "O_EXCL"},         {O_TRUNC, "O_TRUNC"},
+        {O_APPEND, "O_APPEND"},       {O_DIRECTORY, "O_DIRECTORY"}, {O_NOFOLLOW, "O_NOFOLLOW"},
+        {O_PATH, "O_PATH"},           {O_CLOEXEC, "O_CLOEXEC"},
+    };
+    const long access = flags & O_ACCMODE;
+    into.Text(access == O_WRONLY ? "O_WRONLY" : access == O_RDWR ? "O_RDWR" : "O_RDONLY");
+    for (const FlagName& name : names)
+        if ((flags & name.flag) == name.flag)
+            into.Character('|').Text(name.name);
+}
+
+void PutAtFlags(TraceLine& into, long flags) {
+    static const FlagName names[] = {
+        {AT_SYMLINK_NOFOLLOW, "AT_SYMLINK_NOFOLLOW"}, {AT_EMPTY_PATH, "AT_EMPTY_PATH"},
+        {AT_REMOVEDIR, "AT_REMOVEDIR"},
+    };
+    PutFlags(into, flags, names, sizeof names / sizeof names[0], "0");
+}
+
+// A descriptor as the host path it was opened by.
+void PutDescriptor(TraceLine& into, int fd) {
+    if (fd == AT_FDCWD) {
+        into.Text("AT_FDCWD");
+        return;
+    }
+    if (const char* path = PathOf(fd))
+        into.HostText(path);
+    else
+        into.Text("fd ").Decimal(fd);
+}
+
+void PutWhere(TraceLine& into, int directory, const char* name) {
+    if (directory != -1) {
+        PutDescriptor(into, directory);
+        if (name != nullptr && name[0] != 0)
+            into.Character(' ');
+    }
+    if (name != nullptr && name[0] != 0)
+        into.Character('"').HostText(name).Character('"');
+}
+
+void PutValue(TraceLine& into, const char* value, long length) {
+    into.Character('"');
+    for (long i = 0; i < length && i < 32; ++i)
+        into.HostText(value + i, 1);
+    into.Character('"');
+}
+
+const char* CallName(sys::Call call) {
+    static const char* const names[] = {
+        "openat",     "close",     "fcntl",      "fstatat",   "statx",    "getdents64", "readlinkat",
+        "getxattrat", "lgetxattr", "getxattr",   "setxattrat", "lsetxattr", "setxattr",  "fchmodat2",
+        "fchmodat",   "chmod",     "mkdirat",    "unlinkat",  "renameat2", "renameat",  "fstatfs",
+        "write",      "lseek",     "ftruncate",  "exit_group",
+    };
+    return names[static_cast<int>(call)];
+}
+
+// The call and its arguments, as strace would show what matters of them.
+void PutCall(TraceLine& into, const sys::Report& report) {
+    using sys::Call;
+    into.Clear();
+    into.Column(kHostColumn).Text(CallName(report.call)).Column(kHostArgumentsColumn);
+    switch (report.call) {
+    case Call::Openat:
+        PutWhere(into, report.directory, report.name);
+        PutOpenFlags(into.Character(' '), report.flags);
+        break;
+    case Call::Fstatat:
+    case Call::Statx:
+    case Call::Unlinkat:
+        PutWhere(into, report.directory, report.name);
+        PutAtFlags(into.Character(' '), report.flags);
+        break;
+    case Call::Renameat2:
+    case Call::Renameat:
+        PutWhere(into, report.directory, report.name);
+        into.Text(" to ");
+        if (report.toDirectory != report.directory &&
+            (PathOf(report.toDirectory) == nullptr || PathOf(report.directory) == nullptr ||
+             strcmp(PathOf(report.toDirectory), PathOf(report.directory)) != 0))
+            PutWhere(into, report.toDirectory, report.toName);
+        else
+            PutWhere(into, -1, report.toName);
+        if (report.call == Call::Renameat2)
+            into.Text(report.flags != 0 ? " RENAME_NOREPLACE" : " 0");
+        break;
+    case Call::Fcntl:
+        PutDescriptor(into, report.directory);
+        into.Text(" F_DUPFD_CLOEXEC ").Decimal(report.flags);
+        break;
+    case Call::Write:
+        PutDescriptor(into, report.directory);
+        into.Text(", ").Decimal(report.flags).Text(report.flags == 1 ? " byte" : " bytes");
+        break;
+    case Call::Lseek:
+        PutDescriptor(into, report.directory);
+        into.Text(" 0 SEEK_CUR");
+        break;
+    case Call::Ftruncate:
+        PutDescriptor(into, report.directory);
+        into.Character(' ').Decimal(report.flags);
+        break;
+    case Call::Getxattrat:
+    case Call::Setxattrat:
+        PutWhere(into, report.directory, report.name);
+        into.Text(" AT_SYMLINK_NOFOLLOW user.DOSATTRIB");
+        break;
+    case Call::Lgetxattr:
+    case Call::Getxattr:
+    case Call::Lsetxattr:
+    case Call::Setxattr:
+        PutWhere(into, -1, report.name);
+        into.Text(" user.DOSATTRIB");
+        break;
+    case Call::Fchmodat2:
+    case Call::Fchmodat:
+    case Call::Chmod:
+        PutWhere(into, report.directory, report.name);
+        into.Text(" 0").Octal(static_cast<uint32_t>(report.flags));
+        if (report.call != Call::Chmod)
+            into.Text(" AT_SYMLINK_NOFOLLOW");
+        break;
+    case Call::Mkdirat:
+        PutWhere(into, report.directory, report.name);
+        into.Text(" 0777");
+        break;
+    case Call::Readlinkat:
+        PutWhere(into, report.directory, report.name);
+        break;
+    case Call::Close:
+    case Call::Getdents64:
+    case Call::Fstatfs:
+        PutDescriptor(into, report.directory);
+        break;
+    case Call::ExitGroup:
+        into.Decimal(report.flags);
+        break;
+    }
+}
+
+void PutOutcome(TraceLine& into, const sys::Report& report) {
+    using sys::Call;
+    into.Clear();
+    into.Text(" = ");
+    if (report.result < 0) {
+        into.Text("-1 ");
+        const char* name = strerrorname_np(report.error);
+        if (name != nullptr)
+            into.Text(name);
+        else
+            into.Text("errno ").Decimal(report.error);
+        return;
+    }
+    into.Decimal(report.result);
+    if ((report.call == Call::Getxattrat || report.call == Call::Lgetxattr || report.call == Call::Getxattr) &&
+        report.toName != nullptr && report.result > 0)
+        PutValue(into.Character(' '), report.toName, report.result);
+    if ((report.call == Call::Setxattrat || report.call == Call::Lsetxattr || report.call == Call::Setxattr) &&
+        report.toName != nullptr)
+        PutValue(into.Text(", wrote "), report.toName, report.flags);
 }
 
 } // namespace
@@ -184,8 +497,12 @@ void Begin(uint16_t number) {
     function = number;
     passedPart.Clear();
     resultPart.Clear();
-    hostPart.Clear();
-    hostError = 0;
+    hostLinesLength = 0;
+    pendingCount = 0;
+    headWritten = false;
+    hostLineKept = false;
+    inCall = true;
+    WritePending(line);
 }
 
 TraceLine& Passed() {
@@ -194,35 +511,65 @@ TraceLine& Passed() {
 TraceLine& Result() {
     return resultPart;
 }
-TraceLine& Host() {
-    return hostPart;
-}
 
 void End() {
+    FlushPendingHostLine();
     WritePending(line);
-    StartLine(line, function, msdos::FunctionName(function));
-    FinishLine(line, passedPart, resultPart, hostPart);
+    if (!headWritten) {
+        StartLine(line, function, msdos::FunctionName(function));
+        line.Column(kPassedColumn).Append(passedPart);
+        if (!resultPart.Empty()) {
+            // The result at its column where it fits, else at the end of the line, else below.
+            const size_t room = kWidth - resultPart.Characters();
+            if (line.Characters() + 2 <= kResultColumn && kResultColumn <= room)
+                line.Column(kResultColumn);
+            else if (line.Characters() + 2 <= room)
+                line.Column(room);
+            else {
+                WriteOut(line, kPassedColumn);
+                line.Clear();
+                line.Column(room > kPassedColumn ? (room < kResultColumn ? room : kResultColumn) : kPassedColumn);
+            }
+            line.Append(resultPart);
+        }
+        WriteOut(line, kPassedColumn);
+    } else {
+        line.Clear();
+        line.Column(kPassedColumn).Text("-> ").Append(resultPart);
+        WriteOut(line, kPassedColumn);
+    }
+    WriteBytes(hostLines, hostLinesLength);
+    hostLinesLength = 0;
+    inCall = false;
+}
+
+bool HostLinesWritten() {
+    return hostLineKept || pendingCount > 0;
+}
+
+void BecauseSlow(const char* reason) {
+    if (!inCall)
+        return;
+    FlushPendingHostLine();
+    reportLine.Clear();
+    reportLine.Column(kHostColumn).Text("layer").Column(kHostArgumentsColumn).Text(reason);
+    KeepHostLine(reportLine);
 }
 
 void WriteCritical(uint16_t error) {
-    WritePending(screenLine);
-    screenLine.Clear();
-    screenLine.Column(kNameColumn).Text("critical error");
-    screenLine.Column(kPassedColumn).Decimal(error);
+    FlushPendingHostLine();
+    reportLine.Clear();
+    reportLine.Column(kHostColumn).Text("critical").Column(kHostArgumentsColumn).Text("error ").Decimal(error);
     if (const char* name = msdos::ErrorName(error))
-        screenLine.Character(' ').Text(name);
-    screenLine.Column(kResultColumn).Text("the call fails, no prompt\n");
-    WriteOut(screenLine);
+        reportLine.Character(' ').Text(name);
+    reportLine.Text(": the call fails, no prompt");
+    if (inCall)
+        KeepHostLine(reportLine);
+    else
+        WriteOut(reportLine);
 }
 
-int HostError() {
-    return hostError;
-}
-
-void NoteHostErrorSlow(int hostErrno) {
-    if (hostErrno != 0)
-        hostError = hostErrno;
-}
+void NoteHostErrorSlow(int) {}
 
 void NoteCellsSlow(uint8_t row, uint8_t count) {
     screen.characters += count;
@@ -270,7 +617,7 @@ void NoteShownSlow() {
     if (screen.scrolls > 0)
         into.Text(", scrolled ").Decimal(screen.scrolls);
     into.Column(kResultColumn).Text("cursor at row ").Decimal(cursor.row + 1);
-    into.Text(", column ").Decimal(cursor.column + 1).Character('\n');
+    into.Text(", column ").Decimal(cursor.column + 1);
     WriteOut(into);
     screen = Screen{};
     screen.cursor = cursor;
@@ -309,9 +656,48 @@ void WriteEnd(uint8_t returnCode) {
         into.Text(" as asked");
     else if (returnCode == 0)
         into.Text(" normally");
-    into.Column(kHostColumn).Text("_exit(").Decimal(returnCode).Text(")\n");
     WriteOut(into);
 }
 
 } // namespace trace
+
+namespace sys {
+
+void ReportSlow(const Report& report) {
+    const int saved = errno;
+    if (report.call == Call::ExitGroup) {
+        // The last line, written at once: nothing returns from the call.
+        trace::PutCall(trace::exitLine, report);
+        trace::WriteOut(trace::exitLine);
+        errno = saved;
+        return;
+    }
+    if (report.result >= 0) {
+        if (report.call == Call::Openat)
+            trace::Learn(static_cast<int>(report.result), report.directory == AT_FDCWD ? nullptr
+                                                                : trace::PathOf(report.directory),
+                         report.name);
+        else if (report.call == Call::Fcntl)
+            trace::Learn(static_cast<int>(report.result), trace::PathOf(report.directory), nullptr);
+    }
+    if (trace::inCall) {
+        trace::PutCall(trace::line, report);
+        trace::PutOutcome(trace::outcomeLine, report);
+        const bool repeat = trace::pendingCount > 0 && trace::line.Size() == trace::pendingCall.Size() &&
+                            memcmp(trace::line.Data(), trace::pendingCall.Data(), trace::line.Size()) == 0;
+        if (!repeat) {
+            trace::FlushPendingHostLine();
+            trace::pendingCall.Clear();
+            trace::pendingCall.Append(trace::line);
+        }
+        trace::pendingResult.Clear();
+        trace::pendingResult.Append(trace::outcomeLine);
+        ++trace::pendingCount;
+    }
+    if (report.call == Call::Close)
+        trace::Forget(report.directory);
+    errno = saved;
+}
+
+} // namespace sys
 } // namespace host

@@ -1,10 +1,13 @@
 #pragma once
 
-// The trace that DOSDIENSTEN_TRACE=FILE asks for: one line per MS-DOS function call, written to FILE
-// as the call returns (msdos_traced.cpp makes the lines), and lines for what the console passed on
-// to the screen, for Ctrl-Break and for the end of the run. Off unless the variable is set: each hook
-// below is then one branch on `tracing` and nothing else. Lines go out with one write() each from
-// fixed buffers, so that a stop from a signal handler can still write its own.
+// The trace that DOSDIENSTEN_TRACE=FILE asks for: a line for each MS-DOS function call, with what
+// the program passed and what came back, and under it, indented, every system call the layer made
+// for it (system_calls.h reports them where they are made), or the layer's own reason where it made
+// none or refused; lines for what the console passed on to the screen, for Ctrl-Break and for the
+// end of the run. No line is longer than kWidth characters. Off unless the variable is set: each
+// hook is then one branch on `tracing` and nothing else. Lines go out with one write() each from
+// fixed buffers, so that a stop from a signal handler can still write its own; the tracer makes no
+// host call on a drive and holds no descriptor but its file's.
 
 #include <stdint.h>
 
@@ -20,28 +23,36 @@ namespace trace {
 // names. One that cannot be made ends the process with the set-up failure's exit code, 254.
 void OpenFromEnvironment();
 
-// The columns of a call's line.
+constexpr int kWidth = 100;
+// The columns of a call's line, and the indent of the host's lines under it.
 constexpr int kFunctionColumn = 0;
 constexpr int kNameColumn = 7;
 constexpr int kPassedColumn = 27;
-constexpr int kResultColumn = 63;
-constexpr int kHostColumn = 87;
+constexpr int kResultColumn = 66;
+constexpr int kHostColumn = 9;
+constexpr int kHostArgumentsColumn = 21;
 
-// One call's line: Begin, the parts filled, End writes it. The host's record of the call (the host
-// error it met) starts empty at Begin.
+// One call: Begin marks its start before anything is done; Passed is filled before the call and
+// Result after it, and End writes what is still to write.
 void Begin(uint16_t function);
 TraceLine& Passed();
 TraceLine& Result();
-TraceLine& Host();
 void End();
 
-// A critical error that the call in progress met: a line of its own, before the call's. The
-// services' handler fails the call without a prompt.
-void WriteCritical(uint16_t error);
+// The layer's own reason for refusing a call or making no host call, as a line of its own under the
+// call's.
+void BecauseSlow(const char* reason);
+inline void Because(const char* reason) {
+    if (tracing) [[unlikely]]
+        BecauseSlow(reason);
+}
 
-// The host error the call in progress met, as the one function that turns host errors into DOS
-// numbers saw it; 0 when none.
-int HostError();
+// Whether the call in progress has a line under it yet: a host call or a reason.
+bool HostLinesWritten();
+
+// A critical error that the call in progress met: a line under the call's. The services' handler
+// fails the call without a prompt.
+void WriteCritical(uint16_t error);
 
 void NoteHostErrorSlow(int hostErrno);
 inline void NoteHostError(int hostErrno) {
@@ -77,7 +88,8 @@ void NoteRequestToEnd(int signal);
 
 // 06h: its characters gathered into one line, written before the next line.
 void GatherCharacter(uint8_t character);
-// 4Ch: the gathered characters, then the line of the end with the return code.
+// 4Ch: the gathered characters, then the line of the end with the return code; the host's
+// exit_group follows.
 void WriteEnd(uint8_t returnCode);
 
 } // namespace trace

@@ -73,6 +73,72 @@ TraceLine& TraceLine::Dos(const uint8_t* text, size_t length) {
     return *this;
 }
 
+namespace {
+
+void PutEscaped(TraceLine& into, uint8_t byte) {
+    into.Text("\\x").Character("0123456789ABCDEF"[byte >> 4]).Character("0123456789ABCDEF"[byte & 0xF]);
+}
+
+// The length of the UTF-8 sequence of a printable character at text (none of C0, DEL or C1), 0 for
+// any other byte.
+size_t PrintableSequence(const uint8_t* text, size_t length) {
+    const uint8_t first = text[0];
+    if (first >= 0x20 && first < 0x7F)
+        return first == '\\' || first == '"' ? 0 : 1;
+    size_t size = first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
+                : first >= 0xF0 && first <= 0xF4 ? 4 : 0;
+    if (size == 0 || size > length)
+        return 0;
+    uint32_t code = first & (0x7F >> size);
+    for (size_t i = 1; i < size; ++i) {
+        if ((text[i] & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (text[i] & 0x3F);
+    }
+    const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[size] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0 ||
+        code == 0x2028 || code == 0x2029)
+        return 0;
+    return size;
+}
+
+} // namespace
+
+TraceLine& TraceLine::HostText(const char* text, size_t length) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (size_t at = 0; at < length;) {
+        const size_t size = PrintableSequence(bytes + at, length - at);
+        if (size == 0) {
+            PutEscaped(*this, bytes[at]);
+            ++at;
+            continue;
+        }
+        for (size_t i = 0; i < size; ++i)
+            Put(text[at + i]);
+        at += size;
+    }
+    return *this;
+}
+
+TraceLine& TraceLine::HostText(const char* text) {
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return HostText(text, length);
+}
+
+TraceLine& TraceLine::Octal(uint32_t value) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + (value & 7));
+        value >>= 3;
+    } while (value != 0);
+    while (count > 0)
+        Put(digits[--count]);
+    return *this;
+}
+
 TraceLine& TraceLine::Dos(const char* text) {
     size_t length = 0;
     while (text[length] != 0)

@@ -22,6 +22,12 @@ class TraceLine {
     // DOS text (code page 437): a code from 80h as its glyph in UTF-8, a control code as \xNN.
     TraceLine& Dos(const uint8_t* text, size_t length);
     TraceLine& Dos(const char* text);
+    // A host name or path (UTF-8): a byte that is no part of a printable character, a backslash
+    // and a double quote as \xNN, so that no name can end a line or a quoted text, or reach a
+    // terminal that shows the trace as a control.
+    TraceLine& HostText(const char* text);
+    TraceLine& HostText(const char* text, size_t length);
+    TraceLine& Octal(uint32_t value);
     // The same in double quotes.
     TraceLine& Quoted(const uint8_t* text, size_t length);
     TraceLine& Quoted(const char* text);

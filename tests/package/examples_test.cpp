@@ -1,0 +1,186 @@
+// The examples KOPIE, REGELS and PROEF built against an installed prefix alone, each run on both
+// builds: in a pseudo-terminal on a drive directory and as a .COM under DOSBox, screens compared;
+// and the program on the C++ freestanding headers the same way.
+
+#include "both_builds.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#ifndef LINK_CHECKS_DIR
+#error "LINK_CHECKS_DIR names the directory tests/package/link_checks is built in"
+#endif
+#ifndef PACKAGE_TEST_DIR
+#error "PACKAGE_TEST_DIR names the directory the installed prefix and the examples are built in"
+#endif
+
+namespace {
+
+using namespace dostest;
+
+const std::string kExamples = std::string(PACKAGE_TEST_DIR) + "/example/";
+const std::string kKopie = kExamples + "kopie", kRegels = kExamples + "regels", kProef = kExamples + "proef";
+
+class ExampleOnBothBuilds : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"KOPIE.COM", "REGELS.COM", "PROEF.COM"})
+            builds.Dos().AddProgram(kExamples + name);
+    }
+    BothBuilds builds;
+};
+
+// Bytes that show a shifted or dropped block: no two 4096-byte blocks alike.
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 23);
+    }
+    return bytes;
+}
+
+time_t ModificationTime(const std::string& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_mtime;
+}
+
+TEST_F(ExampleOnBothBuilds, KopieCopies100000BytesByteForByteAndKeepsTheStampOnLinux) {
+    const std::string content = Pattern(100000);
+    Entry original = DatedFileEntry("A.TXT", 0, 1999, 5, 6, 7, 8, 10);
+    original.content = content;
+    Scenario scenario{Program{"KOPIE.COM", kKopie.c_str()}, {original}};
+    scenario.arguments = {"A.TXT", "B.TXT"};
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "100000 bytes gekopieerd van A.TXT naar B.TXT") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.exitCode, 0);
+    EXPECT_TRUE(SameOutcome(runs));
+
+    EXPECT_TRUE(builds.Dos().ReadFromC("B.TXT") == content) << "the copy under DOSBox differs";
+    EXPECT_TRUE(testfiles::ReadFile(runs.hostDrive + "/B.TXT") == content) << "the copy on Linux differs";
+    // DOSBox answers 5701h with success and keeps nothing, so the stamp is checked on Linux.
+    EXPECT_EQ(ModificationTime(runs.hostDrive + "/B.TXT"), ModificationTime(runs.hostDrive + "/A.TXT"));
+}
+
+TEST_F(ExampleOnBothBuilds, KopieRefusesTooFewArgumentsAndACopyOntoItself) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* shown;
+    } rows[] = {
+        {{"A.TXT"}, "Gebruik: KOPIE BRON DOEL"},
+        {{"A.TXT", "B.TXT", "C.TXT"}, "Gebruik: KOPIE BRON DOEL"},
+        {{"A.TXT", "a.txt"}, "Een bestand kan niet op zichzelf gekopieerd worden."},
+    };
+    for (const auto& row : rows) {
+        Scenario scenario{Program{"KOPIE.COM", kKopie.c_str()}, {FileEntry("A.TXT", "origineel")}};
+        scenario.arguments = row.arguments;
+        BothRuns runs = builds.Run(scenario);
+        ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+        EXPECT_EQ(runs.dos.screen.rows[0], row.shown) << runs.dos.screen.Dump();
+        EXPECT_EQ(runs.dos.exitCode, 1);
+        EXPECT_TRUE(SameOutcome(runs));
+        EXPECT_EQ(builds.Dos().ReadFromC("A.TXT"), std::optional<std::string>("origineel"));
+        EXPECT_EQ(testfiles::ReadFile(runs.hostDrive + "/A.TXT"), std::optional<std::string>("origineel"));
+    }
+}
+
+TEST_F(ExampleOnBothBuilds, KopieOfAMissingFileStopsWithError2) {
+    Scenario scenario{Program{"KOPIE.COM", kKopie.c_str()}, {}};
+    scenario.arguments = {"WEG.TXT", "B.TXT"};
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.exitCode, 2);
+    EXPECT_EQ(runs.linux.exitCode, 2);
+    EXPECT_FALSE(builds.Dos().ExistsOnC("B.TXT"));
+}
+
+TEST_F(ExampleOnBothBuilds, RegelsWritesTheLinesTypedForAndReadsThemBack) {
+    BothRuns runs = builds.Run({Program{"REGELS.COM", kRegels.c_str()}, {}, Keys().Text("3").Enter()});
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "Hoeveel regels (1 tot 20)? 3") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[1], "REGELS.TXT: 27 bytes, teruggelezen:");
+    EXPECT_EQ(runs.dos.screen.rows[2], "  Regel 1");
+    EXPECT_EQ(runs.dos.screen.rows[4], "  Regel 3");
+    EXPECT_EQ(runs.dos.exitCode, 0);
+    EXPECT_TRUE(SameOutcome(runs));
+    EXPECT_EQ(builds.Dos().ReadFromC("REGELS.TXT"), std::optional<std::string>("Regel 1\r\nRegel 2\r\nRegel 3\r\n"));
+}
+
+TEST_F(ExampleOnBothBuilds, RegelsTakesTheLineAsEditedAndRefusesWhatIsNoNumber) {
+    const struct {
+        const char* name;
+        Keys keys;
+        const char* second;
+        int exitCode;
+    } rows[] = {
+        {"edited", Keys().Text("99").Backspace().Backspace().Text("2").Enter(), "REGELS.TXT: 18 bytes, teruggelezen:", 0},
+        {"letters", Keys().Text("twee").Enter(), "Dat is geen getal van 1 tot 20.", 1},
+        {"too many", Keys().Text("21").Enter(), "Dat is geen getal van 1 tot 20.", 1},
+    };
+    for (const auto& row : rows) {
+        BothRuns runs = builds.Run({Program{"REGELS.COM", kRegels.c_str()}, {}, row.keys});
+        ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+        EXPECT_EQ(runs.dos.screen.rows[1], row.second) << row.name << "\n" << runs.dos.screen.Dump();
+        EXPECT_EQ(runs.dos.exitCode, row.exitCode) << row.name;
+        EXPECT_TRUE(SameOutcome(runs)) << row.name;
+    }
+}
+
+TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAndDosBoxStamps) {
+    Scenario scenario{Program{"PROEF.COM", kProef.c_str()}, {}, Keys().Text("21").Enter()};
+    scenario.arguments = {"EEN", "TWEE"};
+    scenario.differences = {
+        {2, 3, "time stamps: the Linux file is made now and keeps 5701h; DOSBox 0.74 gives the files it "
+               "creates on an image a zero date and answers 5701h without keeping it"},
+        {4, 5, "the date of each run's own clock, and the version: DOSBox's own (it answers 5.00, as the "
+               "Linux layer does)"},
+        {7, 7, "argument 0: the program's host path on Linux, its DOS path under DOSBox"},
+    };
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    const std::vector<std::string>& linux = runs.linux.rows;
+    ASSERT_GE(linux.size(), 12u);
+    EXPECT_EQ(linux[0], "Vanaf record 3 gelezen: Record 3, Record 4");
+    EXPECT_EQ(linux[1], "Lengte: 10 records, positie: record 5");
+    EXPECT_EQ(linux[3], "Nieuw tijdstempel: 01-01-2000 12:00:00");
+    EXPECT_EQ(linux[5], "MS-DOS versie 5.00");
+    EXPECT_EQ(linux[6], "Argumenten: 2");
+    EXPECT_EQ(linux[7], "  0: " + kProef);
+    EXPECT_EQ(linux[8], "  1: EEN");
+    EXPECT_EQ(linux[9], "  2: TWEE");
+    EXPECT_EQ(linux[10], "Geef een getal: 21");
+    EXPECT_EQ(linux[11], "Het dubbele is 42");
+    EXPECT_EQ(runs.dos.screen.rows[7], "  0: D:\\PROEF.COM") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.exitCode, 0);
+    EXPECT_TRUE(SameOutcome(runs, scenario.differences));
+
+    const std::string listing =
+        CommandOutput("ls -l --time-style=full-iso " + Quote(runs.hostDrive + "/PROEF.DAT"));
+    EXPECT_NE(listing.find(" 80 2000-01-01 12:00:00.000000000 "), std::string::npos) << listing;
+    EXPECT_EQ(builds.Dos().ReadFromC("PROEF.DAT")->substr(24, 16), "Record 3Record 4");
+}
+
+// One .COM on <cstdint>, <cstddef>, <climits>, <limits>, <type_traits>, <new>, <utility> and <array>,
+// linked with no undefined symbol (tests/package/link_checks/headers.cpp).
+TEST(FreestandingHeaders, BuildAndRunAsOnLinux) {
+    const std::string made = std::string(LINK_CHECKS_DIR) + "/";
+    BothBuilds builds;
+    builds.Dos().AddProgram(made + "HEADERS.COM");
+    const std::string linux = made + "headers";
+    BothRuns runs = builds.Run({Program{"HEADERS.COM", linux.c_str()}, {}});
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "std::array: 19") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[1], "std::exchange: 1");
+    EXPECT_EQ(runs.dos.screen.rows[2], "placement new: 11");
+    EXPECT_EQ(runs.dos.screen.rows[3], "std::numeric_limits: 2147483647 65535");
+    EXPECT_EQ(runs.dos.exitCode, 0);
+    EXPECT_TRUE(SameOutcome(runs));
+}
+
+} // namespace

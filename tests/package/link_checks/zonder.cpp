@@ -1,0 +1,6 @@
+// Neither ProgramMain nor main.
+#include "dosdiensten/console.h"
+
+void Begin() {
+    WriteText("hallo");
+}
