@@ -274,10 +274,13 @@ void SetCurrentDirectory(uint8_t drive, const char* dosForm, const char* hostBel
                          OpenDirectory directory) {
     if (!DriveExists(drive))
         return;
+    // Both made first: memory that runs out leaves the drive's current directory as it was.
+    const bool atRoot = hostBelowRoot[0] == 0;
+    std::string dos = dosForm, host = hostBelowRoot;
     Drive& entry = Ready().drives[drive];
-    entry.currentDos = dosForm;
-    entry.currentHost = hostBelowRoot;
-    entry.current = hostBelowRoot[0] == 0 ? OpenDirectory{} : std::move(directory);
+    entry.currentDos.swap(dos);
+    entry.currentHost.swap(host);
+    entry.current = atRoot ? OpenDirectory{} : std::move(directory);
 }
 
 msdos::Result<const OpenDirectory*> CurrentDirectoryOpen(uint8_t drive) {

@@ -172,13 +172,20 @@ class NextTailNumbers {
 // Calls each(name, length) for every entry of an open directory in its order, "." and ".." left
 // out. A descriptor of its own reads from the start, whatever the caller's position.
 template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) {
-    int reading = AboveStandardHandles(sys::Openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (reading < 0)
+    // Closed also when each throws for want of memory.
+    struct Reading {
+        int fd;
+        ~Reading() {
+            if (fd >= 0)
+                sys::Close(fd);
+        }
+    } reading{AboveStandardHandles(sys::Openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+    if (reading.fd < 0)
         return {DosErrorFromHost(errno, Missing::Path)};
     alignas(dirent64) char buffer[32768];
     int error = 0;
     for (;;) {
-        ssize_t got = sys::Getdents64(reading, buffer, sizeof buffer);
+        ssize_t got = sys::Getdents64(reading.fd, buffer, sizeof buffer);
         if (got <= 0) {
             error = got < 0 ? errno : 0;
             break;
@@ -192,7 +199,8 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
             each(name, strlen(name));
         }
     }
-    sys::Close(reading);
+    sys::Close(reading.fd);
+    reading.fd = -1;
     if (error != 0)
         return {DosErrorFromHost(error, Missing::Path)};
     return {msdos::kNoError};

@@ -6,6 +6,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <new>
 #include <utility>
 
 #include "dosdiensten/host/disk/attributes.h"
@@ -17,6 +18,7 @@
 #include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -30,7 +32,7 @@ uint8_t CurrentDrive() {
     return host::CurrentDriveNumber();
 }
 
-Status ChangeDirectory(const char* path) {
+Status ChangeDirectory(const char* path) try {
     if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
         return host::onvolume::ChangeDirectory(on);
     Result<host::PathWalk> walked = host::WalkToLast(path);
@@ -48,6 +50,8 @@ Status ChangeDirectory(const char* path) {
     host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
                               std::move(walk.directory));
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
@@ -64,7 +68,7 @@ Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
 }
 
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
-DriveFigures GetDriveFigures(uint8_t drive) {
+DriveFigures GetDriveFigures(uint8_t drive) try {
     constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
     uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
     if (letter >= 26)
@@ -77,10 +81,13 @@ DriveFigures GetDriveFigures(uint8_t drive) {
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
+} catch (const std::bad_alloc&) {
+    (void)host::NotEnoughMemory(); // 36h fails in one way only
+    return {kInvalidDriveSectors, 0, 0, 0};
 }
 
 // The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
-Status MakeDirectory(const char* path) {
+Status MakeDirectory(const char* path) try {
     if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
         return host::onvolume::MakeDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
@@ -92,10 +99,12 @@ Status MakeDirectory(const char* path) {
     if (host::sys::Mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 // A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
-Status RemoveDirectory(const char* path) {
+Status RemoveDirectory(const char* path) try {
     if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
         return host::onvolume::RemoveDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
@@ -120,6 +129,8 @@ Status RemoveDirectory(const char* path) {
     if (host::sys::Unlinkat(directory.parent.fd.Get(), directory.name.c_str(), AT_REMOVEDIR) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 } // namespace msdos::untraced

@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/trace/trace.h"
@@ -17,6 +19,7 @@
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
+#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"
@@ -58,7 +61,7 @@ msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, u
 
 namespace msdos::untraced {
 
-Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes) try {
     if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
         return host::onvolume::CreateFile(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
@@ -86,9 +89,11 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
         }
     }
     return created;
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
-Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+Result<uint16_t> OpenFile(const char* name, uint8_t access) try {
     if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
         return host::onvolume::OpenFile(on, access);
     // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
@@ -110,6 +115,8 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
             return writable.PassOn();
     static constexpr int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR}; // by access code
     return OpenHost(entry.directory.fd.Get(), entry.name.c_str(), flags[mode], mode);
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
@@ -244,7 +251,7 @@ Status SetFileTime(uint16_t number, uint32_t stamp) {
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 // A link goes itself, never what it leads to.
-Status DeleteFile(const char* name) {
+Status DeleteFile(const char* name) try {
     if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
         return host::onvolume::DeleteFile(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
@@ -270,10 +277,12 @@ Status DeleteFile(const char* name) {
     if (host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 // An open file keeps its handle under the new name. A link is renamed itself.
-Status RenameFile(const char* from, const char* to) {
+Status RenameFile(const char* from, const char* to) try {
     host::VolumePath onFrom = host::VolumeOfPath(from);
     host::VolumePath onTo = host::VolumeOfPath(to);
     if (onFrom.volume != nullptr || onTo.volume != nullptr)
@@ -306,9 +315,11 @@ Status RenameFile(const char* from, const char* to) {
     if (renamed != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
-Result<uint16_t> GetAttributes(const char* name) {
+Result<uint16_t> GetAttributes(const char* name) try {
     if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
         return host::onvolume::GetAttributes(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
@@ -325,9 +336,11 @@ Result<uint16_t> GetAttributes(const char* name) {
     if (!read.Ok())
         return read.PassOn();
     return read.Value();
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
-Status SetAttributes(const char* name, uint16_t attributes) {
+Status SetAttributes(const char* name, uint16_t attributes) try {
     if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
         return host::onvolume::SetAttributes(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
@@ -344,6 +357,8 @@ Status SetAttributes(const char* name, uint16_t attributes) {
         return {kAccessDenied};
     return host::WriteDosAttributes(entry.directory.fd.Get(), entry.name.c_str(),
                                     static_cast<uint8_t>(attributes));
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
 }
 
 } // namespace msdos::untraced

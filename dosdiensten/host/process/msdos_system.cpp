@@ -4,6 +4,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
 #include <string>
 
 #include "dosdiensten/host/disk/host_names.h"
@@ -75,7 +76,7 @@ Version GetVersion() {
 namespace msdos {
 
 // The arguments joined with single blanks after a blank, as COMMAND.COM leaves the tail, cut to 126.
-uint8_t CommandTail(uint8_t (&tail)[126]) {
+uint8_t CommandTail(uint8_t (&tail)[126]) try {
     std::string joined;
     for (int i = 1; i < argumentCount; ++i)
         joined.append(" ").append(argumentList[i]);
@@ -84,13 +85,18 @@ uint8_t CommandTail(uint8_t (&tail)[126]) {
     const size_t length = cp437.size() < sizeof tail ? cp437.size() : sizeof tail;
     memcpy(tail, cp437.data(), length);
     return static_cast<uint8_t>(length);
+} catch (const std::bad_alloc&) {
+    return 0; // no memory for the conversion: no tail
 }
 
-uint16_t ProgramPath(char* path, uint16_t room) {
+uint16_t ProgramPath(char* path, uint16_t room) try {
     return CopyAsCp437(argumentCount > 0 ? argumentList[0] : "", path, room);
+} catch (const std::bad_alloc&) {
+    path[0] = 0; // no memory for the conversion: no path
+    return 0;
 }
 
-bool EnvironmentValue(const char* name, char* value, uint16_t room) {
+bool EnvironmentValue(const char* name, char* value, uint16_t room) try {
     const std::string hostName =
         host::Cp437ToHostName(reinterpret_cast<const uint8_t*>(name), strlen(name));
     const char* found = getenv(hostName.c_str());
@@ -99,6 +105,9 @@ bool EnvironmentValue(const char* name, char* value, uint16_t room) {
         return false;
     CopyAsCp437(found, value, room);
     return true;
+} catch (const std::bad_alloc&) {
+    value[0] = 0; // no memory for the conversion: as not there
+    return false;
 }
 
 } // namespace msdos
