@@ -12,7 +12,7 @@
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/disk/volume_store.h"
-#include "dosdiensten/host/process/setup_failure.h"
+#include "dosdiensten/host/system/setup_failure.h"
 
 namespace host {
 

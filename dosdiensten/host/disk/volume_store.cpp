@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/system/descriptors.h"
 
 namespace host {
 
