@@ -12,6 +12,7 @@
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/disk/volume_store.h"
+#include "dosdiensten/host/process/drive_ends.h"
 #include "dosdiensten/host/system/setup_failure.h"
 
 namespace host {
@@ -79,6 +80,7 @@ bool MapVolumeDrive(uint8_t drive, const char* path) {
         return true;
     }
     entry.open = true;
+    drive_ends::HandOver({CloseVolumes, SyncVolumes});
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "dosdiensten/host/disk/volume_drives.h"
+#include "dosdiensten/host/process/drive_ends.h"
 #include "dosdiensten/host/process/terminal_ends.h"
 #include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
@@ -25,7 +25,7 @@ void WriteCharacter(uint8_t character) {
 }
 
 void Terminate(uint8_t returnCode) {
-    host::CloseVolumes();
+    host::drive_ends::Close();
     host::terminal_ends::KeepScreen(returnCode);
     host::sys::ExitGroup(returnCode);
 }
