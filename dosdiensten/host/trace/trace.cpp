@@ -366,7 +366,7 @@ const char* CallName(sys::Call call) {
         "openat",     "close",     "fcntl",      "fstatat",   "statx",    "getdents64", "readlinkat",
         "getxattrat", "lgetxattr", "getxattr",   "setxattrat", "lsetxattr", "setxattr",  "fchmodat2",
         "fchmodat",   "chmod",     "mkdirat",    "unlinkat",  "renameat2", "renameat",  "fstatfs",
-        "write",      "lseek",     "ftruncate",  "exit_group",
+        "write",      "lseek",     "ftruncate",  "exit_group", "read",     "utimensat",
     };
     return names[static_cast<int>(call)];
 }
@@ -405,12 +405,19 @@ void PutCall(TraceLine& into, const sys::Report& report) {
         into.Text(" F_DUPFD_CLOEXEC ").Decimal(report.flags);
         break;
     case Call::Write:
+    case Call::Read:
         PutDescriptor(into, report.directory);
         into.Text(", ").Decimal(report.flags).Text(report.flags == 1 ? " byte" : " bytes");
         break;
-    case Call::Lseek:
+    case Call::Lseek: {
+        static const char* const whence[3] = {" SEEK_SET", " SEEK_CUR", " SEEK_END"};
         PutDescriptor(into, report.directory);
-        into.Text(" 0 SEEK_CUR");
+        into.Character(' ').Decimal(report.offset).Text(report.flags >= 0 && report.flags < 3 ? whence[report.flags] : " ?");
+        break;
+    }
+    case Call::Utimensat:
+        PutDescriptor(into, report.directory);
+        into.Text(" mtime ").Decimal(report.offset);
         break;
     case Call::Ftruncate:
         PutDescriptor(into, report.directory);
