@@ -30,7 +30,7 @@
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/search_rule.h"
@@ -348,13 +348,15 @@ msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) try {
 
 } // namespace
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-void SetTransferArea(void* area) {
+
+void SetTransferAreaOnHost(void* area) {
     Table().transferArea = static_cast<SearchRecord*>(area);
 }
 
-Status FindFirst(const char* pattern, uint16_t attributes) try {
+Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
     if (host::VolumePath on = host::VolumeOfPath(pattern); on.volume != nullptr)
         return host::onvolume::FindFirst(on, attributes, &Area());
     // The walk holds descriptors of its own: another listing may have to give its up first.
@@ -402,7 +404,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) try {
     return host::NotEnoughMemory();
 }
 
-Status FindNext() try {
+Status FindNextOnHost() try {
     // A search's state begins with its drive, on a volume drive as on a directory drive.
     if (fat::Volume* volume = host::VolumeOfDrive(Area().State[0]); volume != nullptr)
         return host::onvolume::FindNext(*volume, &Area());
@@ -411,4 +413,18 @@ Status FindNext() try {
     return host::NotEnoughMemory();
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+void SetTransferArea(void* area) {
+    host::Watched<kSetTransferArea>([&] { SetTransferAreaOnHost(area); }, area);
+}
+
+Status FindFirst(const char* pattern, uint16_t attributes) {
+    return host::Watched<kFindFirst>([&] { return FindFirstOnHost(pattern, attributes); }, pattern, attributes);
+}
+
+Status FindNext() {
+    return host::Watched<kFindNext>([&] { return FindNextOnHost(); });
+}
+
+} // namespace msdos
