@@ -135,6 +135,7 @@ TEST_F(ExampleOnBothBuilds, RegelsTakesTheLineAsEditedAndRefusesWhatIsNoNumber) 
 TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAndDosBoxStamps) {
     Scenario scenario{Program{"PROEF.COM", kProef.c_str()}, {}, Keys().Text("21").Enter()};
     scenario.arguments = {"EEN", "TWEE"};
+    scenario.environment = {{"PROEF", "JA"}};
     scenario.differences = {
         {2, 3, "time stamps: the Linux file is made now and keeps 5701h; DOSBox 0.74 gives the files it "
                "creates on an image a zero date and answers 5701h without keeping it"},
@@ -145,7 +146,7 @@ TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAn
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     const std::vector<std::string>& linux = runs.linux.rows;
-    ASSERT_GE(linux.size(), 12u);
+    ASSERT_GE(linux.size(), 13u);
     EXPECT_EQ(linux[0], "Vanaf record 3 gelezen: Record 3, Record 4");
     EXPECT_EQ(linux[1], "Lengte: 10 records, positie: record 5");
     EXPECT_EQ(linux[3], "Nieuw tijdstempel: 01-01-2000 12:00:00");
@@ -154,8 +155,9 @@ TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAn
     EXPECT_EQ(linux[7], "  0: " + kProef);
     EXPECT_EQ(linux[8], "  1: EEN");
     EXPECT_EQ(linux[9], "  2: TWEE");
-    EXPECT_EQ(linux[10], "Geef een getal: 21");
-    EXPECT_EQ(linux[11], "Het dubbele is 42");
+    EXPECT_EQ(linux[10], "PROEF in de omgeving: JA");
+    EXPECT_EQ(linux[11], "Geef een getal: 21");
+    EXPECT_EQ(linux[12], "Het dubbele is 42");
     EXPECT_EQ(runs.dos.screen.rows[7], "  0: D:\\PROEF.COM") << runs.dos.screen.Dump();
     EXPECT_EQ(runs.dos.exitCode, 0);
     EXPECT_TRUE(SameOutcome(runs, scenario.differences));

@@ -14,9 +14,10 @@
 #include <utility>
 
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/process/setup_failure.h"
+#include "dosdiensten/host/system/setup_failure.h"
 
 namespace host {
 

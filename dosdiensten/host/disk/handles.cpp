@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 
 namespace host {
@@ -22,16 +23,6 @@ constexpr Handle standardHandles[5] = {
 
 static Handle table[HandleCount] = {standardHandles[0], standardHandles[1], standardHandles[2],
                                     standardHandles[3], standardHandles[4]};
-
-int AboveStandardHandles(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO)
-        return fd;
-    const int moved = host::sys::DuplicateAbove(fd, STDERR_FILENO + 1);
-    const int error = errno;
-    host::sys::Close(fd);
-    errno = error;
-    return moved;
-}
 
 msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     for (uint16_t number = 0; number < HandleCount; ++number) {

@@ -31,12 +31,5 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access);
 // The open handle of that number, or nullptr (error 6).
 const Handle* FindHandle(uint16_t number);
 
-// A descriptor of the layer's own moved above 0, 1 and 2 (closed when the program started, they
-// would otherwise be taken for standard input or output).
-int AboveStandardHandles(int fd);
-
-// Back to the state at the start of a process; for tests, which run many programs' worth of
-// handles in one process.
-void ResetHandles();
 
 } // namespace host

@@ -126,7 +126,7 @@ Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(data);
     uint16_t read = 0;
     while (read < count) {
-        ssize_t done = ::read(handle->descriptor, bytes + read, count - read);
+        ssize_t done = host::sys::Read(handle->descriptor, bytes + read, count - read);
         if (done > 0) {
             read += static_cast<uint16_t>(done);
             continue;
@@ -188,17 +188,19 @@ Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
     if (handle->kind == host::HandleKind::NoDevice)
         return uint32_t(0);
     const int descriptor = handle->descriptor;
-    const off_t before = host::sys::Lseek(descriptor, 0, SEEK_CUR);
-    if (before < 0)
+    const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
+    // From the start a position always fits; from the current one the way back is known; from the
+    // end it is asked first.
+    off_t before = 0;
+    if (origin == kFromEnd && (before = host::sys::Lseek(descriptor, 0, SEEK_CUR)) < 0)
         return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     static constexpr int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
     const off_t after = host::sys::Lseek(descriptor, distance, whence[origin]);
     if (after < 0)
         return Failure{errno == EINVAL ? kAccessDenied // before the start of the file
                                        : host::DosErrorFromHost(errno, host::Missing::File)};
     if (after > off_t(0xFFFFFFFF)) {
-        host::sys::Lseek(descriptor, before, SEEK_SET);
+        host::sys::Lseek(descriptor, origin == kFromCurrent ? after - distance : before, SEEK_SET);
         return Failure{kAccessDenied};
     }
     return static_cast<uint32_t>(after);
@@ -228,8 +230,7 @@ Status SetFileTime(uint16_t number, uint32_t stamp) {
     const Result<time_t> when = host::HostTimeOf(stamp);
     if (!when.Ok())
         return when.PassOn();
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {when.Value(), 0}};
-    if (futimens(handle->descriptor, times) != 0)
+    if (host::sys::SetModificationTime(handle->descriptor, when.Value()) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/process/arguments.h"
 #include "dosdiensten/host/trace/msdos_untraced.h"
 #include "dosdiensten/msdos.h"

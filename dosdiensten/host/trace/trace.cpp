@@ -12,9 +12,8 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/disk/handles.h"
-#include "dosdiensten/host/process/setup_failure.h"
-#include "dosdiensten/host/terminal/recording.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/pc.h"
 
@@ -27,6 +26,12 @@ namespace trace {
 namespace {
 
 int traceFd = -1;
+void (*callMarker)(uint16_t) = nullptr;
+
+void MarkCall(uint16_t number) {
+    if (callMarker != nullptr)
+        callMarker(number);
+}
 
 uint16_t function;
 bool inCall;      // between Begin and End
@@ -69,16 +74,10 @@ struct KnownDescriptor {
 };
 KnownDescriptor known[48];
 
-void WriteBytes(const char* data, size_t left) {
-    while (left > 0 && traceFd >= 0) {
-        const ssize_t written = write(traceFd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // a trace that cannot be written changes nothing of the run
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+void WriteBytes(const char* data, size_t count) {
+    // A trace that cannot be written changes nothing of the run.
+    if (traceFd >= 0)
+        (void)WriteAll(traceFd, data, count);
 }
 
 // Where the piece of a line that starts at `at` ends: at most `room` characters, at a blank where
@@ -367,7 +366,7 @@ const char* CallName(sys::Call call) {
         "openat",     "close",     "fcntl",      "fstatat",   "statx",    "getdents64", "readlinkat",
         "getxattrat", "lgetxattr", "getxattr",   "setxattrat", "lsetxattr", "setxattr",  "fchmodat2",
         "fchmodat",   "chmod",     "mkdirat",    "unlinkat",  "renameat2", "renameat",  "fstatfs",
-        "write",      "lseek",     "ftruncate",  "exit_group",
+        "write",      "lseek",     "ftruncate",  "exit_group", "read",     "utimensat",
     };
     return names[static_cast<int>(call)];
 }
@@ -406,12 +405,19 @@ void PutCall(TraceLine& into, const sys::Report& report) {
         into.Text(" F_DUPFD_CLOEXEC ").Decimal(report.flags);
         break;
     case Call::Write:
+    case Call::Read:
         PutDescriptor(into, report.directory);
         into.Text(", ").Decimal(report.flags).Text(report.flags == 1 ? " byte" : " bytes");
         break;
-    case Call::Lseek:
+    case Call::Lseek: {
+        static const char* const whence[3] = {" SEEK_SET", " SEEK_CUR", " SEEK_END"};
         PutDescriptor(into, report.directory);
-        into.Text(" 0 SEEK_CUR");
+        into.Character(' ').Decimal(report.offset).Text(report.flags >= 0 && report.flags < 3 ? whence[report.flags] : " ?");
+        break;
+    }
+    case Call::Utimensat:
+        PutDescriptor(into, report.directory);
+        into.Text(" mtime ").Decimal(report.offset);
         break;
     case Call::Ftruncate:
         PutDescriptor(into, report.directory);
@@ -492,8 +498,12 @@ void OpenFromEnvironment() {
     }
 }
 
+void SetCallMarker(void (*mark)(uint16_t function)) {
+    callMarker = mark;
+}
+
 void Begin(uint16_t number) {
-    recorder::Mark(number);
+    MarkCall(number);
     function = number;
     passedPart.Clear();
     resultPart.Clear();
@@ -635,13 +645,13 @@ void NoteRequestToEnd(int signal) {
 
 void GatherCharacter(uint8_t character) {
     if (gatheredCount == 0)
-        recorder::Mark(msdos::kWriteCharacter);
+        MarkCall(msdos::kWriteCharacter);
     if (gatheredCount < sizeof gathered)
         gathered[gatheredCount++] = character;
 }
 
 void WriteEnd(uint8_t returnCode) {
-    recorder::Mark(msdos::kTerminate);
+    MarkCall(msdos::kTerminate);
     const bool stopped = gatheredCount > 0;
     TraceLine& into = endLine;
     WritePending(into);

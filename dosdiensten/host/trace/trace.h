@@ -32,6 +32,10 @@ constexpr int kResultColumn = 66;
 constexpr int kHostColumn = 9;
 constexpr int kHostArgumentsColumn = 21;
 
+// Whom Begin, 06h's first character and the end tell of the MS-DOS call that starts (the recording,
+// which marks it): handed over by the recording as it opens.
+void SetCallMarker(void (*mark)(uint16_t function));
+
 // One call: Begin marks its start before anything is done; Passed is filled before the call and
 // Result after it, and End writes what is still to write.
 void Begin(uint16_t function);
