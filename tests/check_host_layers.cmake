@@ -1,6 +1,6 @@
 # cmake -DSOURCE_DIR=<top> -P check_host_layers.cmake: the host layer's folders include one another
 # only downwards, in the order CODE-MAP.md states (bottom first):
-#   codepage, system | trace | process | disk, terminal | msdos, entry
+#   codepage, system | trace | process | disk, terminal | entry
 # A folder's file may include its own folder's headers and those of a lower level, never one of its
 # own level or above: so the terminal and the disk never include each other. Every folder of host/
 # has its level here, and no source file sits at the top of host/.
@@ -12,7 +12,6 @@ set(level_trace 2)
 set(level_process 3)
 set(level_disk 4)
 set(level_terminal 4)
-set(level_msdos 5)
 set(level_entry 5)
 
 set(faults "")

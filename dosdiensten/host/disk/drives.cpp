@@ -18,6 +18,7 @@
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/host_names.h"
 #include "dosdiensten/host/system/setup_failure.h"
+#include "dosdiensten/host/trace/trace.h"
 
 namespace host {
 
@@ -116,9 +117,23 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
     return dosForm.size() <= 63;
 }
 
+// For the trace: the place of a name without a drive and directory of its own, " in C:\TEST".
+void PutPlaceOfName(dostrace::TraceLine& into, const char* name) {
+    const bool hasDrive = name[0] != 0 && name[1] == ':';
+    const char* rest = hasDrive ? name + 2 : name;
+    if (rest[0] == '\\')
+        return;
+    const uint8_t drive = hasDrive ? static_cast<uint8_t>((static_cast<uint8_t>(name[0]) | 0x20) - 'a')
+                                   : CurrentDriveNumber();
+    into.Text(" in ").Character(static_cast<char>('A' + drive)).Text(":\\");
+    if (drive < DriveCount)
+        into.Dos(CurrentDirectoryDos(drive));
+}
+
 void SetUp(DriveTable& table) {
     table = DriveTable{};
     table.ready = true;
+    trace::HandPlaces(PutPlaceOfName, CurrentDriveNumber);
     // Without it neither C: nor a relative drive directory, nor the current drive, can be told;
     // no stand-in directory is taken for it.
     std::string start;

@@ -7,7 +7,7 @@
 
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/for_tests.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 
 namespace host {
 namespace {
@@ -49,21 +49,25 @@ void ResetHandles() {
     }
 }
 
-} // namespace host
-
-namespace msdos::untraced {
-
-Status CloseHandle(uint16_t number) {
-    if (host::FindHandle(number) == nullptr)
-        return {kInvalidHandle};
-    host::Handle& handle = host::table[number];
+msdos::Status ReleaseHandle(uint16_t number) {
+    if (FindHandle(number) == nullptr)
+        return {msdos::kInvalidHandle};
+    Handle& handle = table[number];
     // The process's own standard descriptors stay open: the stop message still needs its output.
     int descriptor =
-        handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
-    handle = {host::HandleKind::Free, 0, -1};
-    if (descriptor >= 0 && host::sys::Close(descriptor) != 0 && errno != EINTR)
-        return {host::DosErrorFromHost(errno, host::Missing::File)};
-    return {kNoError};
+        handle.kind == HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
+    handle = {HandleKind::Free, 0, -1};
+    if (descriptor >= 0 && sys::Close(descriptor) != 0 && errno != EINTR)
+        return {DosErrorFromHost(errno, Missing::File)};
+    return {msdos::kNoError};
 }
 
-} // namespace msdos::untraced
+} // namespace host
+
+namespace msdos {
+
+Status CloseHandle(uint16_t number) {
+    return host::Watched<kCloseHandle>([&] { return host::ReleaseHandle(number); }, number);
+}
+
+} // namespace msdos

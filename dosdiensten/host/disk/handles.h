@@ -30,6 +30,8 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access);
 
 // The open handle of that number, or nullptr (error 6).
 const Handle* FindHandle(uint16_t number);
+// 3Eh's work: the handle released and the layer's descriptor behind it closed.
+msdos::Status ReleaseHandle(uint16_t number);
 
 
 } // namespace host

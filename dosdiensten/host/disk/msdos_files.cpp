@@ -20,7 +20,7 @@
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/time_stamp.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -58,9 +58,10 @@ msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, u
 
 } // namespace
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-Result<uint16_t> CreateFile(const char* name, uint16_t attributes) try {
+Result<uint16_t> CreateFileOnHost(const char* name, uint16_t attributes) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -80,7 +81,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) try {
         Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
                                                   static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
-            (void)CloseHandle(created.Value());
+            (void)host::ReleaseHandle(created.Value());
             host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
             return written.PassOn();
         }
@@ -90,7 +91,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) try {
     return host::NotEnoughMemory();
 }
 
-Result<uint16_t> OpenFile(const char* name, uint8_t access) try {
+Result<uint16_t> OpenFileOnHost(const char* name, uint8_t access) try {
     // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
@@ -114,7 +115,7 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) try {
     return host::NotEnoughMemory();
 }
 
-Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
+Result<uint16_t> ReadHandleOnHost(uint16_t number, void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
@@ -141,7 +142,7 @@ Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
     return read;
 }
 
-Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
+Result<uint16_t> WriteHandleOnHost(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return msdos::Failure{kInvalidHandle};
@@ -179,7 +180,7 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
 
 // DOS positions have 32 bits: a position beyond them (a host file of 4 GiB or more) is refused, and
 // the file stays where it was.
-Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
+Result<uint32_t> MovePointerOnHost(uint16_t number, uint8_t origin, uint32_t offset) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
@@ -207,7 +208,7 @@ Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
 }
 
 // The modification time, in local time as the search shows it. A device has none: the time now.
-Result<uint32_t> GetFileTime(uint16_t number) {
+Result<uint32_t> GetFileTimeOnHost(uint16_t number) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
@@ -221,7 +222,7 @@ Result<uint32_t> GetFileTime(uint16_t number) {
 
 // The stamp as the modification time, taken as local time; the access time stays. A stamp whose
 // fields are no calendar time (month 13, hour 25, day 0) is refused rather than moved to another.
-Status SetFileTime(uint16_t number, uint32_t stamp) {
+Status SetFileTimeOnHost(uint16_t number, uint32_t stamp) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return {kInvalidHandle};
@@ -237,7 +238,7 @@ Status SetFileTime(uint16_t number, uint32_t stamp) {
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 // A link goes itself, never what it leads to.
-Status DeleteFile(const char* name) try {
+Status DeleteFileOnHost(const char* name) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -266,7 +267,7 @@ Status DeleteFile(const char* name) try {
 }
 
 // An open file keeps its handle under the new name. A link is renamed itself.
-Status RenameFile(const char* from, const char* to) try {
+Status RenameFileOnHost(const char* from, const char* to) try {
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
         return resolvedSource.PassOn();
@@ -299,7 +300,7 @@ Status RenameFile(const char* from, const char* to) try {
     return host::NotEnoughMemory();
 }
 
-Result<uint16_t> GetAttributes(const char* name) try {
+Result<uint16_t> GetAttributesOnHost(const char* name) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -318,7 +319,7 @@ Result<uint16_t> GetAttributes(const char* name) try {
     return host::NotEnoughMemory();
 }
 
-Status SetAttributes(const char* name, uint16_t attributes) try {
+Status SetAttributesOnHost(const char* name, uint16_t attributes) try {
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -337,4 +338,50 @@ Status SetAttributes(const char* name, uint16_t attributes) try {
     return host::NotEnoughMemory();
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+    return host::Watched<kCreateFile>([&] { return CreateFileOnHost(name, attributes); }, name, attributes);
+}
+
+Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    return host::Watched<kOpenFile>([&] { return OpenFileOnHost(name, access); }, name, access);
+}
+
+Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
+    return host::Watched<kReadHandle>([&] { return ReadHandleOnHost(number, data, count); }, number, data, count);
+}
+
+Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
+    return host::Watched<kWriteHandle>([&] { return WriteHandleOnHost(number, data, count); }, number, data, count);
+}
+
+Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
+    return host::Watched<kMovePointer>([&] { return MovePointerOnHost(number, origin, offset); }, number, origin, offset);
+}
+
+Result<uint32_t> GetFileTime(uint16_t number) {
+    return host::Watched<kGetFileTime>([&] { return GetFileTimeOnHost(number); }, number);
+}
+
+Status SetFileTime(uint16_t number, uint32_t stamp) {
+    return host::Watched<kSetFileTime>([&] { return SetFileTimeOnHost(number, stamp); }, number, stamp);
+}
+
+Status DeleteFile(const char* name) {
+    return host::Watched<kDeleteFile>([&] { return DeleteFileOnHost(name); }, name);
+}
+
+Status RenameFile(const char* from, const char* to) {
+    return host::Watched<kRenameFile>([&] { return RenameFileOnHost(from, to); }, from, to);
+}
+
+Result<uint16_t> GetAttributes(const char* name) {
+    return host::Watched<kGetAttributes>([&] { return GetAttributesOnHost(name); }, name);
+}
+
+Status SetAttributes(const char* name, uint16_t attributes) {
+    return host::Watched<kSetAttributes>([&] { return SetAttributesOnHost(name, attributes); }, name, attributes);
+}
+
+} // namespace msdos

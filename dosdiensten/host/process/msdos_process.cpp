@@ -5,14 +5,16 @@
 
 #include "dosdiensten/host/process/terminal_ends.h"
 #include "dosdiensten/host/system/descriptors.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
+
 
 // Standard output, so that the message follows a redirection like the operating system's output does.
-void WriteCharacter(uint8_t character) {
+void WriteCharacterOnHost(uint8_t character) {
     // A standard output whose reader has gone must not end the process by a signal: the stop
     // still ends with its own exit code. Set once, at the message's first character.
     static bool pipeSignalIgnored = false;
@@ -23,9 +25,19 @@ void WriteCharacter(uint8_t character) {
     (void)host::WriteAll(STDOUT_FILENO, &character, 1);
 }
 
-void Terminate(uint8_t returnCode) {
+void TerminateOnHost(uint8_t returnCode) {
     host::terminal_ends::KeepScreen(returnCode);
     host::sys::ExitGroup(returnCode);
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+void WriteCharacter(uint8_t character) {
+    host::Watched<kWriteCharacter>([&] { WriteCharacterOnHost(character); }, character);
+}
+
+void Terminate(uint8_t returnCode) {
+    host::Watched<kTerminate>([&] { TerminateOnHost(returnCode); }, returnCode);
+}
+
+} // namespace msdos
