@@ -7,6 +7,7 @@
 
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/for_tests.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/trace/watched_call.h"
 
 namespace host {
@@ -35,6 +36,16 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
+msdos::Result<uint16_t> TakeVolumeHandle(uint8_t drive, uint8_t volumeHandle, uint8_t access) {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::Free) {
+            table[number] = {HandleKind::VolumeFile, access, drive << 8 | volumeHandle};
+            return number;
+        }
+    }
+    return msdos::Failure{msdos::kTooManyOpenFiles};
+}
+
 const Handle* FindHandle(uint16_t number) {
     if (number >= HandleCount || table[number].kind == HandleKind::Free)
         return nullptr;
@@ -53,6 +64,11 @@ msdos::Status ReleaseHandle(uint16_t number) {
     if (FindHandle(number) == nullptr)
         return {msdos::kInvalidHandle};
     Handle& handle = table[number];
+    if (handle.kind == HandleKind::VolumeFile) {
+        msdos::Status closed = onvolume::CloseHandle(handle);
+        handle = {HandleKind::Free, 0, -1};
+        return closed;
+    }
     // The process's own standard descriptors stay open: the stop message still needs its output.
     int descriptor =
         handle.kind == HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;

@@ -15,6 +15,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/process/memory_shortage.h"
@@ -34,6 +35,8 @@ uint8_t CurrentDriveOnHost() {
 }
 
 Status ChangeDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::ChangeDirectory(on);
     Result<host::PathWalk> walked = host::WalkToLast(path);
     if (!walked.Ok())
         return walked.PassOn();
@@ -72,6 +75,8 @@ DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
     uint8_t letter = drive == 0 ? CurrentDriveOnHost() : drive - 1;
     if (letter >= 26)
         return invalid;
+    if (fat::Volume* volume = host::VolumeOfDrive(letter); volume != nullptr)
+        return host::onvolume::GetDriveFigures(*volume);
     Result<int> root = host::DriveRootDirectory(letter);
     struct statfs figures;
     if (!root.Ok() || host::sys::Fstatfs(root.Value(), &figures) != 0)
@@ -85,6 +90,8 @@ DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
 
 // The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
 Status MakeDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::MakeDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -100,6 +107,8 @@ Status MakeDirectoryOnHost(const char* path) try {
 
 // A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
 Status RemoveDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::RemoveDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
