@@ -4,6 +4,7 @@
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
 #include "support/files.h"
+#include "support/sanitizers.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -57,6 +58,8 @@ std::vector<std::string> HeldOnTheDrive(pid_t pid, const std::string& drive) {
 TEST(SearchDescriptors, AnOpenAfterEndedSearchesWorksWhereItWorksAlone) {
     if (access("/usr/bin/prlimit", X_OK) != 0)
         GTEST_SKIP() << "util-linux's prlimit is not installed";
+    if (kSanitizerBuild)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own (UBSan's type check, the reports)";
     ScratchDirectory drive;
     WriteFile(drive / "A.TXT", "a");
     int worked = 0;
