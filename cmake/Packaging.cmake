@@ -38,4 +38,6 @@ set(CPACK_DOSDIENSTEN_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/lintian-over
 set(CPACK_DOSDIENSTEN_MULTIARCH "${CMAKE_LIBRARY_ARCHITECTURE}")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianPackageFiles.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianDebugPackage.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingByGenerator.cmake)
+include(cmake/DosZip.cmake)
 include(CPack)

@@ -9,9 +9,10 @@
 // inlines across files: the outermost source line of a stop location is then the program's.
 [[gnu::noinline]] void ProgramMain();
 
-// The start of a run, which the platform's entry (main on Linux, _start on DOS) calls and a program
-// never does: StartRun runs StartServices, StartConsole, ProgramMain and EndProgram(0). StartRun has
-// C linkage, so that both entries, the DOS one in assembly, call it by its plain name.
+// The start of a run, which the platform's entry calls and a program never does: StartRun runs
+// StartServices, StartConsole, ProgramMain and EndProgram(0). The DOS entry, in assembly, calls
+// StartRun by its plain name (C linkage); the Linux entry runs the same steps itself, its set-up's
+// end between StartConsole and ProgramMain.
 void StartServices();
 void StartConsole();
 extern "C" [[noreturn]] void StartRun();

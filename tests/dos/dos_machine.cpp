@@ -234,6 +234,15 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
     commands += withoutC ? std::string(" -c d:")
                          : " -c " + Quote("imgmount c " + image_ + " -t hdd -fs fat -size " + imageGeometry) +
                                " -c c:";
+    return RunWith(scratch_.path(), "dosbox.conf", commands, requests);
+}
+
+std::vector<DosRun> DosMachine::RunInFolder(const std::string& folder, const std::vector<RunRequest>& requests) {
+    return RunWith(folder, "dosbox.conf", "-c " + Quote("mount d " + driveD_) + " -c c:", requests);
+}
+
+std::vector<DosRun> DosMachine::RunWith(const std::string& startIn, const std::string& configuration,
+                                        std::string commands, const std::vector<RunRequest>& requests) {
     std::vector<std::string> results;
     for (const RunRequest& request : requests) {
         const int number = ++runs_;
@@ -245,8 +254,9 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
             words += char(key.word >> 8);
         }
         testfiles::WriteFile(driveD_ + "/" + keysName, words);
-        std::string line =
-            "d:\\keyrun.com d:\\" + request.program + " d:\\" + keysName + " d:\\" + resultName;
+        const std::string program =
+            request.program.find(':') == std::string::npos ? "d:\\" + request.program : request.program;
+        std::string line = "d:\\keyrun.com " + program + " d:\\" + keysName + " d:\\" + resultName;
         if (!request.options.empty() || !request.tail.empty())
             line += " " + (request.options.empty() ? std::string("-") : request.options);
         line += request.tail;
@@ -264,9 +274,9 @@ std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
     commands += " -c exit";
     int status = 0;
     const std::string output =
-        Shell("cd " + Quote(scratch_.path()) +
+        Shell("cd " + Quote(startIn) +
                   " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" + Quote(scratch_ / "home") +
-                  " timeout " + dosboxTimeout + " dosbox -conf dosbox.conf " + commands,
+                  " timeout " + dosboxTimeout + " dosbox -conf " + Quote(configuration) + " " + commands,
               &status);
     std::vector<DosRun> runs;
     for (const std::string& name : results) {

@@ -103,7 +103,7 @@ struct DosRun {
 };
 
 struct RunRequest {
-    std::string program; // "DIRLIJST.COM"
+    std::string program; // "DIRLIJST.COM" on drive D:, or with its drive: "C:\\DIRLIJST.COM"
     Keys keys;
     std::string standardOutputFile = {}; // on drive D:, e.g. "OUT.TXT"; empty: none
     std::string options = {}; // KEYRUN.COM's: Mhh mode, L 50 rows, Ahh attribute, B Ctrl-Break while writing
@@ -126,6 +126,10 @@ class DosMachine {
     // (unless the first request runs without C:).
     std::vector<DosRun> Run(const std::vector<RunRequest>& requests);
     DosRun Run(const RunRequest& request) { return Run(std::vector<RunRequest>{request}).at(0); }
+    // DOSBox started in a folder with that folder's own dosbox.conf, whose autoexec makes drive C:
+    // and makes it current; the programs run there one after another (a program named with a drive,
+    // "C:\\DIRLIJST.COM", is taken from it).
+    std::vector<DosRun> RunInFolder(const std::string& folder, const std::vector<RunRequest>& requests);
 
     // Drive C: read back through mtools.
     bool ExistsOnC(const std::string& path) const;
@@ -136,6 +140,8 @@ class DosMachine {
     const std::string& Image() const { return image_; }
 
   private:
+    std::vector<DosRun> RunWith(const std::string& startIn, const std::string& configuration,
+                                std::string commands, const std::vector<RunRequest>& requests);
     std::string Mtools(const std::string& command, int* status = nullptr) const;
     std::string Partition() const;
 

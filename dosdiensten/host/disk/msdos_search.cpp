@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -27,9 +28,11 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/search_rule.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/msdos.h"
@@ -322,7 +325,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
 
 // The listing of a first step: every entry for a pattern with wildcards; for one without, the one
 // entry of that name, looked up without naming the others where the name allows it.
-msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
+msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) try {
     if (host::HasWildcards(pattern)) {
         msdos::Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
         if (!names.Ok())
@@ -338,17 +341,24 @@ msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) {
         listing.names.SetName(0, pattern);
     }
     return {msdos::kNoError};
+} catch (const std::bad_alloc&) {
+    listing.names = host::NameListing(); // what there was of it given back
+    return host::NotEnoughMemory();
 }
 
 } // namespace
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-void SetTransferArea(void* area) {
+
+void SetTransferAreaOnHost(void* area) {
     Table().transferArea = static_cast<SearchRecord*>(area);
 }
 
-Status FindFirst(const char* pattern, uint16_t attributes) {
+Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
+    if (host::VolumePath on = host::VolumeOfPath(pattern); on.volume != nullptr)
+        return host::onvolume::FindFirst(on, attributes, &Area());
     // The walk holds descriptors of its own: another listing may have to give its up first.
     Result<host::PathWalk> walked = host::PathWalk{};
     Status reached = FreeingDescriptors(kSlotCount, [&] {
@@ -390,10 +400,31 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
     SearchRecord& record = Area();
     KeepState(record, state);
     return Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
+}
+
+Status FindNextOnHost() try {
+    // A search's state begins with its drive, on a volume drive as on a directory drive.
+    if (fat::Volume* volume = host::VolumeOfDrive(Area().State[0]); volume != nullptr)
+        return host::onvolume::FindNext(*volume, &Area());
+    return Step(Area(), kNoMoreFiles);
+} catch (const std::bad_alloc&) {
+    return host::NotEnoughMemory();
+}
+
+} // namespace
+
+void SetTransferArea(void* area) {
+    host::Watched<kSetTransferArea>([&] { SetTransferAreaOnHost(area); }, area);
+}
+
+Status FindFirst(const char* pattern, uint16_t attributes) {
+    return host::Watched<kFindFirst>([&] { return FindFirstOnHost(pattern, attributes); }, pattern, attributes);
 }
 
 Status FindNext() {
-    return Step(Area(), kNoMoreFiles);
+    return host::Watched<kFindNext>([&] { return FindNextOnHost(); });
 }
 
-} // namespace msdos::untraced
+} // namespace msdos

@@ -4,11 +4,12 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
 #include <string>
 
-#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/process/arguments.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
 
 namespace {
@@ -49,16 +50,18 @@ void KeepArguments(int count, char** arguments) {
 
 } // namespace host
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-Date GetDate() {
+
+Date GetDateOnHost() {
     long nanoseconds;
     const struct tm local = LocalNow(nanoseconds);
     return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
             static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_wday)};
 }
 
-Time GetTime() {
+Time GetTimeOnHost() {
     long nanoseconds;
     const struct tm local = LocalNow(nanoseconds);
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second
@@ -66,16 +69,30 @@ Time GetTime() {
             static_cast<uint8_t>(nanoseconds / 10000000)};
 }
 
-Version GetVersion() {
+Version GetVersionOnHost() {
     return kLayerVersion;
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+Date GetDate() {
+    return host::Watched<kGetDate>([&] { return GetDateOnHost(); });
+}
+
+Time GetTime() {
+    return host::Watched<kGetTime>([&] { return GetTimeOnHost(); });
+}
+
+Version GetVersion() {
+    return host::Watched<kGetVersion>([&] { return GetVersionOnHost(); });
+}
+
+} // namespace msdos
 
 namespace msdos {
 
 // The arguments joined with single blanks after a blank, as COMMAND.COM leaves the tail, cut to 126.
-uint8_t CommandTail(uint8_t (&tail)[126]) {
+uint8_t CommandTail(uint8_t (&tail)[126]) try {
     std::string joined;
     for (int i = 1; i < argumentCount; ++i)
         joined.append(" ").append(argumentList[i]);
@@ -84,13 +101,18 @@ uint8_t CommandTail(uint8_t (&tail)[126]) {
     const size_t length = cp437.size() < sizeof tail ? cp437.size() : sizeof tail;
     memcpy(tail, cp437.data(), length);
     return static_cast<uint8_t>(length);
+} catch (const std::bad_alloc&) {
+    return 0; // no memory for the conversion: no tail
 }
 
-uint16_t ProgramPath(char* path, uint16_t room) {
+uint16_t ProgramPath(char* path, uint16_t room) try {
     return CopyAsCp437(argumentCount > 0 ? argumentList[0] : "", path, room);
+} catch (const std::bad_alloc&) {
+    path[0] = 0; // no memory for the conversion: no path
+    return 0;
 }
 
-bool EnvironmentValue(const char* name, char* value, uint16_t room) {
+bool EnvironmentValue(const char* name, char* value, uint16_t room) try {
     const std::string hostName =
         host::Cp437ToHostName(reinterpret_cast<const uint8_t*>(name), strlen(name));
     const char* found = getenv(hostName.c_str());
@@ -99,6 +121,9 @@ bool EnvironmentValue(const char* name, char* value, uint16_t room) {
         return false;
     CopyAsCp437(found, value, room);
     return true;
+} catch (const std::bad_alloc&) {
+    value[0] = 0; // no memory for the conversion: as not there
+    return false;
 }
 
 } // namespace msdos
