@@ -189,6 +189,34 @@ constexpr void LoadCall(R& r, A a = {}, B b = {}, C c = {}) {
 }
 
 // The function's result number `index` (0 for a Result's value) from the registers it came back in.
+// A result put into the register it comes back in, as MS-DOS would leave it: for a platform that
+// carries the call out itself and shows it in registers.
+template <Register which, class R> constexpr void Store(R& r, uint32_t value) {
+    const uint8_t low = static_cast<uint8_t>(value);
+    if constexpr (which == Register::AL)
+        r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | low);
+    else if constexpr (which == Register::AH)
+        r.ax = static_cast<uint16_t>((r.ax & 0x00FF) | low << 8);
+    else if constexpr (which == Register::CH)
+        r.cx = static_cast<uint16_t>((r.cx & 0x00FF) | low << 8);
+    else if constexpr (which == Register::CL)
+        r.cx = static_cast<uint16_t>((r.cx & 0xFF00) | low);
+    else if constexpr (which == Register::DH)
+        r.dx = static_cast<uint16_t>((r.dx & 0x00FF) | low << 8);
+    else if constexpr (which == Register::DL)
+        r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | low);
+    else if constexpr (which == Register::DxAx) {
+        r.dx = static_cast<uint16_t>(value >> 16);
+        r.ax = static_cast<uint16_t>(value);
+    } else if constexpr (which == Register::None || IsPointer(which))
+        ; // a pointer's text is where the call was given it
+    else
+        Load<which>(r, value);
+}
+template <uint16_t function, size_t index = 0, class R> constexpr void StoreResult(R& r, uint32_t value) {
+    Store<RegistersOf(function).out[index]>(r, value);
+}
+
 template <uint16_t function, size_t index = 0, class R> constexpr auto TakeResult(const R& r) {
     return Take<RegistersOf(function).out[index]>(r);
 }

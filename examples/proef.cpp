@@ -1,7 +1,7 @@
 // proef: tries the services a program of one's own is made of. It writes ten records to PROEF.DAT,
 // reads two back from record 3, shows the file's length and time stamp and sets the stamp to
-// 1 January 2000 12:00; then today's date, the version of MS-DOS, its arguments, and the double of
-// a number typed.
+// 1 January 2000 12:00; then today's date, the version of MS-DOS, its arguments, the value of PROEF
+// in the environment, and the double of a number typed.
 
 #include "dosdiensten/console.h"
 #include "dosdiensten/files.h"
@@ -18,6 +18,7 @@ CalendarDate Vandaag;
 DosVersionNumber Versie;
 BoundedString<126> Argument;
 BoundedString<126> Antwoord;
+BoundedString<79> Waarde;
 int32_t Getal;
 
 TextView Dag(uint16_t nummer) {
@@ -147,6 +148,14 @@ void ProgramMain() {
         EndLine();
         CheckIo();
     }
+
+    WriteText("PROEF in de omgeving: ");
+    if (GetEnvironment("PROEF", Waarde))
+        WriteText(Waarde);
+    else
+        WriteText("(niet gezet)");
+    EndLine();
+    CheckIo();
 
     WriteText("Geef een getal: ");
     ReadLine(Antwoord);

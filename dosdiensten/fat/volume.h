@@ -89,7 +89,7 @@ public:
     // 40h: the bytes at the position; as many as fit on the volume. 0 bytes cut or extend the
     // file to the position.
     msdos::Result<uint16_t> WriteHandle(uint8_t handle, const void* data, uint16_t count);
-    msdos::Result<uint32_t> SeekHandle(uint8_t handle, uint8_t origin, int32_t offset);  // 42h
+    msdos::Result<uint32_t> SeekHandle(uint8_t handle, uint8_t origin, uint32_t offset); // 42h, as MovePointer
     msdos::Result<uint32_t> GetFileTime(uint8_t handle);                                 // 5700h
     msdos::Status SetFileTime(uint8_t handle, uint32_t timeStamp);                       // 5701h
 

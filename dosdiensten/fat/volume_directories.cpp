@@ -85,6 +85,8 @@ msdos::Status Volume::RemoveDirectory(const char* cwd, const char* path) {
     msdos::Result<uint32_t> cluster = EnteredCluster(walked.Value(), found.Value().entry);
     if (!cluster.Ok())
         return {cluster.Error()};
+    if ((found.Value().entry.attributes & ReadOnly) != 0)
+        return msdos::Failure{msdos::kAccessDenied};
     msdos::Result<Walked> current = Walk("", cwd, false);
     if (current.Ok() && current.Value().hasName) {
         msdos::Result<Found> here = FindName(current.Value().directory, current.Value().name);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/host_names.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/disk/path_walk.h"

@@ -140,6 +140,28 @@ TEST_F(RecordFile, APositionBeyond32BitsIs201AndTheFileStaysWhereItWas) {
     EXPECT_EQ(IoError, 0) << "the last record a position of 32 bits reaches";
 }
 
+TEST_F(RecordFile, APositionBeyondWhatDosCanGiveIs5AndThePositionStays) {
+    testfiles::MakeSparseFile(Path("GROOT.DAT"), off_t(0x100000000) + 10);
+    BindName(file, "GROOT.DAT");
+    OpenFile(file, 1);
+    SeekRecord(file, 7);
+    EXPECT_EQ(FileLength(file), 0u);
+    EXPECT_EQ(IoError, 5) << "the end lies beyond 4294967295";
+    IoError = 0;
+    EXPECT_EQ(FilePosition(file), 7u);
+    SeekRecord(file, 0xFFFFFFFFu);
+    ASSERT_EQ(IoError, 0);
+    const msdos::Result<uint32_t> beyond = msdos::MovePointer(file.FileHandle, msdos::kFromCurrent, 1);
+    EXPECT_EQ(beyond.Error(), 5);
+    EXPECT_EQ(FilePosition(file), 0xFFFFFFFFu);
+    const msdos::Result<uint32_t> before = msdos::MovePointer(file.FileHandle, msdos::kFromStart, 0);
+    ASSERT_TRUE(before.Ok());
+    EXPECT_EQ(msdos::MovePointer(file.FileHandle, msdos::kFromCurrent, uint32_t(-1)).Error(), 5)
+        << "before the start";
+    EXPECT_EQ(msdos::MovePointer(file.FileHandle, 3, 0).Error(), 1) << "no such origin";
+    EXPECT_EQ(FilePosition(file), 0u);
+}
+
 TEST_F(RecordFile, PositionOperationsOnAClosedVariableAre103) {
     const struct {
         const char* name;

@@ -11,6 +11,7 @@
 
 #include "dosdiensten/console.h"
 #include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "dosdiensten/host/trace/trace_line.h"
+#include "dosdiensten/trace/trace_line.h"
 
 namespace {
 
-std::string TextOf(const host::TraceLine& line) {
+std::string TextOf(const dostrace::TraceLine& line) {
     return std::string(line.Data(), line.Size());
 }
 
@@ -20,14 +20,14 @@ TEST(TraceLine, HexAsDosBooksWriteIt) {
         {0xFFFF, 4, "FFFFh"}, {0x20, 2, "20h"}, {0x12345, 4, "12345h"}, {0, 4, "0000h"},
     };
     for (const Case& c : cases) {
-        host::TraceLine line;
+        dostrace::TraceLine line;
         EXPECT_EQ(TextOf(line.Hex(c.value, c.digits)), c.expected);
     }
 }
 
 TEST(TraceLine, DosTextAsItsGlyphsAndControlCodesAsHex) {
     const uint8_t text[] = {'C', ':', '\\', 0x81, 0xDB, 0x01, ' '};
-    host::TraceLine line;
+    dostrace::TraceLine line;
     line.Quoted(text, sizeof text);
     EXPECT_EQ(TextOf(line), "\"C:\\\xC3\xBC\xE2\x96\x88\\x01 \"");
     EXPECT_EQ(line.Characters(), 12u) << "a glyph is one character";
@@ -35,22 +35,22 @@ TEST(TraceLine, DosTextAsItsGlyphsAndControlCodesAsHex) {
 
 // Columns count characters, not bytes; a field past its column gets one blank.
 TEST(TraceLine, ColumnsPadOrSeparate) {
-    host::TraceLine line;
+    dostrace::TraceLine line;
     line.Text("3Ch").Column(7).Text("CreateFile").Column(27).Decimal(-1);
     EXPECT_EQ(TextOf(line), "3Ch    CreateFile          -1");
-    host::TraceLine past;
+    dostrace::TraceLine past;
     const uint8_t wide[] = {0x81, 0x81, 0x81};
     past.Dos(wide, 3).Column(4).Text("x").Column(2).Text("y");
     EXPECT_EQ(TextOf(past), "\xC3\xBC\xC3\xBC\xC3\xBC x y");
-    host::TraceLine empty;
+    dostrace::TraceLine empty;
     EXPECT_EQ(TextOf(empty.Column(0).Text("a")), "a");
 }
 
 TEST(TraceLine, CutsWhatDoesNotFit) {
-    host::TraceLine line;
-    for (size_t i = 0; i < host::TraceLine::kCapacity + 10; ++i)
+    dostrace::TraceLine line;
+    for (size_t i = 0; i < dostrace::TraceLine::kCapacity + 10; ++i)
         line.Character('x');
-    EXPECT_EQ(line.Size(), host::TraceLine::kCapacity);
+    EXPECT_EQ(line.Size(), dostrace::TraceLine::kCapacity);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The glyphs of code page 437, as a PC text screen shows them.
 #include "dosdiensten/host/codepage/cp437.h"
 
+#include "dosdiensten/trace/trace_line.h"
+
 namespace host {
 
 namespace {
@@ -89,3 +91,7 @@ size_t EncodeUtf8(uint32_t codePoint, char (&out)[4]) {
 }
 
 } // namespace host
+
+size_t dostrace::GlyphUtf8(uint8_t code, char (&out)[4]) {
+    return host::EncodeUtf8(host::Cp437Glyph(code), out);
+}

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/trace/system_calls.h"
 
 namespace host {

@@ -32,8 +32,4 @@ msdos::Status WriteDosAttributes(int directoryFd, const char* name, uint8_t attr
 // does not fit in 32 bits.
 bool ParseDosAttributeText(const uint8_t* value, size_t length, uint8_t& attributes);
 
-// For tests: whether the calls above take the way of kernels without getxattrat (the /proc paths),
-// also where the kernel has it.
-void UseProcPathsForAttributes(bool use);
-
 } // namespace host

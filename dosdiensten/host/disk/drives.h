@@ -34,14 +34,6 @@ constexpr uint8_t DriveCount = 26;
 // path): then no drive exists, for a table set up without this call too.
 void OpenDriveRoots();
 
-// Forgets every mapping, current drive and current directory and sets them up again from the
-// environment and the working directory (for tests that change either).
-void ResetDrives();
-// Maps a drive to a host directory (nullptr: the drive no longer exists); its current directory is
-// then its root; a relative directory is taken from the working directory, and maps nothing when that
-// has no path. The current drive stays as it is. For tests.
-void MapDrive(uint8_t drive, const char* hostDirectory);
-
 bool DriveExists(uint8_t drive);
 // The drive's host directory (absolute, its real path once it has been opened; a trailing "/" only
 // for the host's root itself): for showing and for telling whether an absolute link target lies on

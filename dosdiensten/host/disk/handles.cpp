@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "dosdiensten/host/disk/dos_error.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/disk/for_tests.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
+#include "dosdiensten/host/trace/watched_call.h"
 
 namespace host {
 namespace {
@@ -23,16 +25,6 @@ constexpr Handle standardHandles[5] = {
 static Handle table[HandleCount] = {standardHandles[0], standardHandles[1], standardHandles[2],
                                     standardHandles[3], standardHandles[4]};
 
-int AboveStandardHandles(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO)
-        return fd;
-    const int moved = host::sys::DuplicateAbove(fd, STDERR_FILENO + 1);
-    const int error = errno;
-    host::sys::Close(fd);
-    errno = error;
-    return moved;
-}
-
 msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::Free) {
@@ -41,6 +33,16 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
         }
     }
     host::sys::Close(descriptor);
+    return msdos::Failure{msdos::kTooManyOpenFiles};
+}
+
+msdos::Result<uint16_t> TakeVolumeHandle(uint8_t drive, uint8_t volumeHandle, uint8_t access) {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::Free) {
+            table[number] = {HandleKind::VolumeFile, access, drive << 8 | volumeHandle};
+            return number;
+        }
+    }
     return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
@@ -58,21 +60,30 @@ void ResetHandles() {
     }
 }
 
-} // namespace host
-
-namespace msdos::untraced {
-
-Status CloseHandle(uint16_t number) {
-    if (host::FindHandle(number) == nullptr)
-        return {kInvalidHandle};
-    host::Handle& handle = host::table[number];
+msdos::Status ReleaseHandle(uint16_t number) {
+    if (FindHandle(number) == nullptr)
+        return {msdos::kInvalidHandle};
+    Handle& handle = table[number];
+    if (handle.kind == HandleKind::VolumeFile) {
+        msdos::Status closed = onvolume::CloseHandle(handle);
+        handle = {HandleKind::Free, 0, -1};
+        return closed;
+    }
     // The process's own standard descriptors stay open: the stop message still needs its output.
     int descriptor =
-        handle.kind == host::HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
-    handle = {host::HandleKind::Free, 0, -1};
-    if (descriptor >= 0 && host::sys::Close(descriptor) != 0 && errno != EINTR)
-        return {host::DosErrorFromHost(errno, host::Missing::File)};
-    return {kNoError};
+        handle.kind == HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;
+    handle = {HandleKind::Free, 0, -1};
+    if (descriptor >= 0 && sys::Close(descriptor) != 0 && errno != EINTR)
+        return {DosErrorFromHost(errno, Missing::File)};
+    return {msdos::kNoError};
 }
 
-} // namespace msdos::untraced
+} // namespace host
+
+namespace msdos {
+
+Status CloseHandle(uint16_t number) {
+    return host::Watched<kCloseHandle>([&] { return host::ReleaseHandle(number); }, number);
+}
+
+} // namespace msdos

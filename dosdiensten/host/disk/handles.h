@@ -16,6 +16,7 @@ enum class HandleKind : uint8_t {
     Free,
     HostFile, // a host descriptor
     NoDevice, // written bytes vanish
+    VolumeFile, // a file of a volume drive: the drive above the volume's handle number in descriptor
 };
 
 struct Handle {
@@ -28,15 +29,13 @@ struct Handle {
 // closed, so that a caller need not.
 msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access);
 
+// The next free number for a handle of a volume drive's volume, or 4 (no handle left).
+msdos::Result<uint16_t> TakeVolumeHandle(uint8_t drive, uint8_t volumeHandle, uint8_t access);
+
 // The open handle of that number, or nullptr (error 6).
 const Handle* FindHandle(uint16_t number);
+// 3Eh's work: the handle released and the layer's descriptor behind it closed.
+msdos::Status ReleaseHandle(uint16_t number);
 
-// A descriptor of the layer's own moved above 0, 1 and 2 (closed when the program started, they
-// would otherwise be taken for standard input or output).
-int AboveStandardHandles(int fd);
-
-// Back to the state at the start of a process; for tests, which run many programs' worth of
-// handles in one process.
-void ResetHandles();
 
 } // namespace host

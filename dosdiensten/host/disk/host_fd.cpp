@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/trace/system_calls.h"
 
 namespace host {
@@ -42,6 +41,16 @@ HostFd Duplicate(int fd) {
     return HostFd(sys::DuplicateAbove(fd, STDERR_FILENO + 1));
 }
 
+int DriveDescriptorAboveStandardHandles(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = sys::DuplicateAbove(fd, STDERR_FILENO + 1);
+    const int error = errno;
+    sys::Close(fd);
+    errno = error;
+    return moved;
+}
+
 HostFd OpenAt(int directoryFd, const char* name, int flags, unsigned mode) {
     int fd;
     do
@@ -49,7 +58,7 @@ HostFd OpenAt(int directoryFd, const char* name, int flags, unsigned mode) {
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return HostFd();
-    fd = AboveStandardHandles(fd);
+    fd = DriveDescriptorAboveStandardHandles(fd);
     return HostFd(fd);
 }
 

@@ -31,6 +31,10 @@ class HostFd {
 // A duplicate of a descriptor, above 0, 1 and 2; not Valid() when the host gives none (errno tells).
 HostFd Duplicate(int fd);
 
+// A descriptor on a drive moved above 0, 1 and 2, by calls the trace sees (the layer's other
+// descriptors move by system/descriptors.h).
+int DriveDescriptorAboveStandardHandles(int fd);
+
 // openat with O_CLOEXEC, again after EINTR, the descriptor moved above 0, 1 and 2; errno tells a
 // failure.
 HostFd OpenAt(int directoryFd, const char* name, int flags, unsigned mode = 0);

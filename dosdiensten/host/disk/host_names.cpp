@@ -12,67 +12,20 @@
 #include <vector>
 
 #include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/disk/dos_error.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/name_spellings.h"
+#include "dosdiensten/host/trace/system_calls.h"
 
 namespace host {
 
 namespace {
 
 // The code point of the UTF-8 sequence at text[i], advancing i; -1 for a malformed sequence.
-long DecodeUtf8(const char* text, size_t length, size_t& i) {
-    uint8_t lead = static_cast<uint8_t>(text[i++]);
-    if (lead < 0x80)
-        return lead;
-    int more;
-    long codePoint;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        codePoint = lead & 0x07;
-    } else {
-        return -1;
-    }
-    for (int k = 0; k < more; ++k) {
-        if (i >= length || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80)
-            return -1;
-        codePoint = (codePoint << 6) | (static_cast<uint8_t>(text[i++]) & 0x3F);
-    }
-    static constexpr long smallest[] = {0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[more] || codePoint > 0x10FFFF)
-        return -1;
-    return codePoint;
-}
-
 // The code page 437 bytes of a host name into out, which holds as many bytes as the name: each
 // UTF-8 sequence gives one byte, "_" where it has no code. False when some character had none.
-bool ToCp437(const char* hostName, size_t length, uint8_t* out, size_t& outLength) {
-    bool representable = true;
-    outLength = 0;
-    for (size_t i = 0; i < length;) {
-        if (static_cast<uint8_t>(hostName[i]) < 0x80) {
-            out[outLength++] = static_cast<uint8_t>(hostName[i++]);
-            continue;
-        }
-        long codePoint = DecodeUtf8(hostName, length, i);
-        int code = codePoint < 0 ? -1 : Cp437FromUnicode(static_cast<uint32_t>(codePoint));
-        if (code < 0) {
-            representable = false;
-            code = '_';
-        }
-        out[outLength++] = static_cast<uint8_t>(code);
-    }
-    return representable;
-}
-
 uint32_t HashOf(const uint8_t* bytes, size_t length) {
     uint32_t hash = 2166136261u;
     for (size_t i = 0; i < length; ++i)
@@ -179,7 +132,7 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
             if (fd >= 0)
                 sys::Close(fd);
         }
-    } reading{AboveStandardHandles(sys::Openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+    } reading{DriveDescriptorAboveStandardHandles(sys::Openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
     if (reading.fd < 0)
         return {DosErrorFromHost(errno, Missing::Path)};
     alignas(dirent64) char buffer[32768];
@@ -267,29 +220,6 @@ std::string JoinHostPath(const std::string& directory, const std::string& name) 
     return directory + "/" + name;
 }
 
-bool HostNameToCp437(const std::string& hostName, std::string& cp437) {
-    cp437.resize(hostName.size());
-    size_t length;
-    bool representable =
-        ToCp437(hostName.data(), hostName.size(), reinterpret_cast<uint8_t*>(cp437.data()), length);
-    cp437.resize(length);
-    return representable;
-}
-
-std::string Cp437ToHostName(const uint8_t* text, size_t length) {
-    std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] < 0x80) {
-            out.push_back(static_cast<char>(text[i]));
-            continue;
-        }
-        char bytes[4];
-        size_t n = EncodeUtf8(Cp437Glyph(text[i]), bytes);
-        out.append(bytes, n);
-    }
-    return out;
-}
-
 bool StandsForItself(const char* hostName, size_t length, DosName& name) {
     uint8_t cp437[256];
     size_t cp437Length;
@@ -359,6 +289,10 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd) {
         return read.PassOn();
     AssignDosNames(listing);
     return listing;
+}
+
+msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name) {
+    return FindHostEntry(directoryFd, name, LookupBy::Cheapest);
 }
 
 msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, LookupBy by) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/name_listing.h"
 #include "dosdiensten/msdos.h"
@@ -17,10 +18,6 @@ namespace host {
 // directory + "/" + name, with no doubled "/" (the host's root is "/"); an empty name gives the directory.
 std::string JoinHostPath(const std::string& directory, const std::string& name);
 
-// Code page 437 bytes of a UTF-8 host name; false when some character has no code ("_" stands for it).
-bool HostNameToCp437(const std::string& hostName, std::string& cp437);
-// The UTF-8 host name of code page 437 bytes.
-std::string Cp437ToHostName(const uint8_t* text, size_t length);
 
 // Gives every entry its DOS name. Names standing for themselves go first; aliases take their tail
 // numbers in the byte order of the host names, skipping any name already taken, so that they do not
@@ -34,15 +31,12 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd);
 // False for one that needs an alias whatever else the directory holds.
 bool StandsForItself(const char* hostName, size_t length, DosName& name);
 
-// How FindHostEntry looks up a name without "~", which only a host name standing for itself can
-// have: by trying each of its spellings, or by one reading of the directory, neither sorted nor
-// aliased. Both give what naming every entry gives; Cheapest takes the one that costs less here.
-enum class LookupBy : uint8_t { Cheapest, Spellings, Reading };
-
 // The host name of the entry in an open directory whose DOS name this is; empty when there is none.
-// An alias, or a name that some entry's alias may hold, takes the whole directory's names.
-msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name,
-                                         LookupBy by = LookupBy::Cheapest);
+// An alias, or a name that some entry's alias may hold, takes the whole directory's names. A name
+// without "~", which only a host name standing for itself can have, is looked up the cheaper way
+// here: by trying each of its spellings, or by one reading of the directory, neither sorted nor
+// aliased (for_tests.h can choose one).
+msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name);
 
 // The DOS name under which an existing host entry of an open directory shows; kPathNotFound when it
 // is not there.

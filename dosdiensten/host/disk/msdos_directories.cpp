@@ -15,23 +15,28 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-void SelectDrive(uint8_t drive) {
+
+void SelectDriveOnHost(uint8_t drive) {
     host::SetCurrentDriveNumber(drive);
 }
 
-uint8_t CurrentDrive() {
+uint8_t CurrentDriveOnHost() {
     return host::CurrentDriveNumber();
 }
 
-Status ChangeDirectory(const char* path) try {
+Status ChangeDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::ChangeDirectory(on);
     Result<host::PathWalk> walked = host::WalkToLast(path);
     if (!walked.Ok())
         return walked.PassOn();
@@ -51,7 +56,7 @@ Status ChangeDirectory(const char* path) try {
     return host::NotEnoughMemory();
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[64]) {
     uint8_t number = drive == 0 ? host::CurrentDriveNumber() : static_cast<uint8_t>(drive - 1);
     if (!host::DriveExists(number))
         return {kInvalidDrive};
@@ -65,11 +70,13 @@ Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
 }
 
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
-DriveFigures GetDriveFigures(uint8_t drive) try {
+DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
     constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
-    uint8_t letter = drive == 0 ? CurrentDrive() : drive - 1;
+    uint8_t letter = drive == 0 ? CurrentDriveOnHost() : drive - 1;
     if (letter >= 26)
         return invalid;
+    if (fat::Volume* volume = host::VolumeOfDrive(letter); volume != nullptr)
+        return host::onvolume::GetDriveFigures(*volume);
     Result<int> root = host::DriveRootDirectory(letter);
     struct statfs figures;
     if (!root.Ok() || host::sys::Fstatfs(root.Value(), &figures) != 0)
@@ -82,7 +89,9 @@ DriveFigures GetDriveFigures(uint8_t drive) try {
 }
 
 // The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
-Status MakeDirectory(const char* path) try {
+Status MakeDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::MakeDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -97,7 +106,9 @@ Status MakeDirectory(const char* path) try {
 }
 
 // A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
-Status RemoveDirectory(const char* path) try {
+Status RemoveDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::RemoveDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -124,4 +135,34 @@ Status RemoveDirectory(const char* path) try {
     return host::NotEnoughMemory();
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+void SelectDrive(uint8_t drive) {
+    host::Watched<kSelectDrive>([&] { SelectDriveOnHost(drive); }, drive);
+}
+
+uint8_t CurrentDrive() {
+    return host::Watched<kCurrentDrive>([&] { return CurrentDriveOnHost(); });
+}
+
+Status ChangeDirectory(const char* path) {
+    return host::Watched<kChangeDirectory>([&] { return ChangeDirectoryOnHost(path); }, path);
+}
+
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+    return host::Watched<kGetCurrentDirectory>([&] { return GetCurrentDirectoryOnHost(drive, directory); }, drive, directory);
+}
+
+DriveFigures GetDriveFigures(uint8_t drive) {
+    return host::Watched<kGetDriveFigures>([&] { return GetDriveFiguresOnHost(drive); }, drive);
+}
+
+Status MakeDirectory(const char* path) {
+    return host::Watched<kMakeDirectory>([&] { return MakeDirectoryOnHost(path); }, path);
+}
+
+Status RemoveDirectory(const char* path) {
+    return host::Watched<kRemoveDirectory>([&] { return RemoveDirectoryOnHost(path); }, path);
+}
+
+} // namespace msdos

@@ -18,9 +18,10 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/time_stamp.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 
@@ -58,9 +59,12 @@ msdos::Result<uint16_t> OpenHost(int directoryFd, const char* name, int flags, u
 
 } // namespace
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-Result<uint16_t> CreateFile(const char* name, uint16_t attributes) try {
+Result<uint16_t> CreateFileOnHost(const char* name, uint16_t attributes) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::CreateFile(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -80,7 +84,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) try {
         Status written = host::WriteDosAttributes(file.parent.fd.Get(), file.name.c_str(),
                                                   static_cast<uint8_t>(attributes | Archive));
         if (!written.Ok()) {
-            (void)CloseHandle(created.Value());
+            (void)host::ReleaseHandle(created.Value());
             host::sys::Unlinkat(file.parent.fd.Get(), file.name.c_str(), 0);
             return written.PassOn();
         }
@@ -90,7 +94,9 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) try {
     return host::NotEnoughMemory();
 }
 
-Result<uint16_t> OpenFile(const char* name, uint8_t access) try {
+Result<uint16_t> OpenFileOnHost(const char* name, uint8_t access) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::OpenFile(on, access);
     // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
@@ -114,10 +120,12 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) try {
     return host::NotEnoughMemory();
 }
 
-Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
+Result<uint16_t> ReadHandleOnHost(uint16_t number, void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::ReadHandle(*handle, data, count);
     if (handle->access == kWriteAccess)
         return Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -126,7 +134,7 @@ Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(data);
     uint16_t read = 0;
     while (read < count) {
-        ssize_t done = ::read(handle->descriptor, bytes + read, count - read);
+        ssize_t done = host::sys::Read(handle->descriptor, bytes + read, count - read);
         if (done > 0) {
             read += static_cast<uint16_t>(done);
             continue;
@@ -141,10 +149,12 @@ Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
     return read;
 }
 
-Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
+Result<uint16_t> WriteHandleOnHost(uint16_t number, const void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return msdos::Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::WriteHandle(*handle, data, count);
     if (handle->access == kReadAccess)
         return msdos::Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -179,36 +189,42 @@ Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) 
 
 // DOS positions have 32 bits: a position beyond them (a host file of 4 GiB or more) is refused, and
 // the file stays where it was.
-Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
+Result<uint32_t> MovePointerOnHost(uint16_t number, uint8_t origin, uint32_t offset) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::MovePointer(*handle, origin, offset);
     if (origin > kFromEnd)
         return Failure{kInvalidFunction};
     if (handle->kind == host::HandleKind::NoDevice)
         return uint32_t(0);
     const int descriptor = handle->descriptor;
-    const off_t before = host::sys::Lseek(descriptor, 0, SEEK_CUR);
-    if (before < 0)
+    const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
+    // From the start a position always fits; from the current one the way back is known; from the
+    // end it is asked first.
+    off_t before = 0;
+    if (origin == kFromEnd && (before = host::sys::Lseek(descriptor, 0, SEEK_CUR)) < 0)
         return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
     static constexpr int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    const off_t distance = origin == kFromStart ? off_t(offset) : off_t(int32_t(offset));
     const off_t after = host::sys::Lseek(descriptor, distance, whence[origin]);
     if (after < 0)
         return Failure{errno == EINVAL ? kAccessDenied // before the start of the file
                                        : host::DosErrorFromHost(errno, host::Missing::File)};
     if (after > off_t(0xFFFFFFFF)) {
-        host::sys::Lseek(descriptor, before, SEEK_SET);
+        host::sys::Lseek(descriptor, origin == kFromCurrent ? after - distance : before, SEEK_SET);
         return Failure{kAccessDenied};
     }
     return static_cast<uint32_t>(after);
 }
 
 // The modification time, in local time as the search shows it. A device has none: the time now.
-Result<uint32_t> GetFileTime(uint16_t number) {
+Result<uint32_t> GetFileTimeOnHost(uint16_t number) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::GetFileTime(*handle);
     if (handle->kind == host::HandleKind::NoDevice)
         return host::DosTimeStampOf(time(nullptr));
     struct stat status;
@@ -219,24 +235,27 @@ Result<uint32_t> GetFileTime(uint16_t number) {
 
 // The stamp as the modification time, taken as local time; the access time stays. A stamp whose
 // fields are no calendar time (month 13, hour 25, day 0) is refused rather than moved to another.
-Status SetFileTime(uint16_t number, uint32_t stamp) {
+Status SetFileTimeOnHost(uint16_t number, uint32_t stamp) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return {kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::SetFileTime(*handle, stamp);
     if (handle->kind == host::HandleKind::NoDevice)
         return {kNoError};
     const Result<time_t> when = host::HostTimeOf(stamp);
     if (!when.Ok())
         return when.PassOn();
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {when.Value(), 0}};
-    if (futimens(handle->descriptor, times) != 0)
+    if (host::sys::SetModificationTime(handle->descriptor, when.Value()) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::File)};
     return {kNoError};
 }
 
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 // A link goes itself, never what it leads to.
-Status DeleteFile(const char* name) try {
+Status DeleteFileOnHost(const char* name) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::DeleteFile(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -265,7 +284,11 @@ Status DeleteFile(const char* name) try {
 }
 
 // An open file keeps its handle under the new name. A link is renamed itself.
-Status RenameFile(const char* from, const char* to) try {
+Status RenameFileOnHost(const char* from, const char* to) try {
+    host::VolumePath onFrom = host::VolumeOfPath(from);
+    host::VolumePath onTo = host::VolumeOfPath(to);
+    if (onFrom.volume != nullptr || onTo.volume != nullptr)
+        return onFrom.volume != nullptr ? host::onvolume::RenameFile(onFrom, onTo) : Status{kNotSameDevice};
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
         return resolvedSource.PassOn();
@@ -298,7 +321,9 @@ Status RenameFile(const char* from, const char* to) try {
     return host::NotEnoughMemory();
 }
 
-Result<uint16_t> GetAttributes(const char* name) try {
+Result<uint16_t> GetAttributesOnHost(const char* name) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::GetAttributes(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -317,7 +342,9 @@ Result<uint16_t> GetAttributes(const char* name) try {
     return host::NotEnoughMemory();
 }
 
-Status SetAttributes(const char* name, uint16_t attributes) try {
+Status SetAttributesOnHost(const char* name, uint16_t attributes) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::SetAttributes(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -336,4 +363,50 @@ Status SetAttributes(const char* name, uint16_t attributes) try {
     return host::NotEnoughMemory();
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+    return host::Watched<kCreateFile>([&] { return CreateFileOnHost(name, attributes); }, name, attributes);
+}
+
+Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    return host::Watched<kOpenFile>([&] { return OpenFileOnHost(name, access); }, name, access);
+}
+
+Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
+    return host::Watched<kReadHandle>([&] { return ReadHandleOnHost(number, data, count); }, number, data, count);
+}
+
+Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
+    return host::Watched<kWriteHandle>([&] { return WriteHandleOnHost(number, data, count); }, number, data, count);
+}
+
+Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
+    return host::Watched<kMovePointer>([&] { return MovePointerOnHost(number, origin, offset); }, number, origin, offset);
+}
+
+Result<uint32_t> GetFileTime(uint16_t number) {
+    return host::Watched<kGetFileTime>([&] { return GetFileTimeOnHost(number); }, number);
+}
+
+Status SetFileTime(uint16_t number, uint32_t stamp) {
+    return host::Watched<kSetFileTime>([&] { return SetFileTimeOnHost(number, stamp); }, number, stamp);
+}
+
+Status DeleteFile(const char* name) {
+    return host::Watched<kDeleteFile>([&] { return DeleteFileOnHost(name); }, name);
+}
+
+Status RenameFile(const char* from, const char* to) {
+    return host::Watched<kRenameFile>([&] { return RenameFileOnHost(from, to); }, from, to);
+}
+
+Result<uint16_t> GetAttributes(const char* name) {
+    return host::Watched<kGetAttributes>([&] { return GetAttributesOnHost(name); }, name);
+}
+
+Status SetAttributes(const char* name, uint16_t attributes) {
+    return host::Watched<kSetAttributes>([&] { return SetAttributesOnHost(name, attributes); }, name, attributes);
+}
+
+} // namespace msdos

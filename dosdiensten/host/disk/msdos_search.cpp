@@ -28,8 +28,9 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/search_rule.h"
@@ -347,13 +348,17 @@ msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) try {
 
 } // namespace
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-void SetTransferArea(void* area) {
+
+void SetTransferAreaOnHost(void* area) {
     Table().transferArea = static_cast<SearchRecord*>(area);
 }
 
-Status FindFirst(const char* pattern, uint16_t attributes) try {
+Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
+    if (host::VolumePath on = host::VolumeOfPath(pattern); on.volume != nullptr)
+        return host::onvolume::FindFirst(on, attributes, &Area());
     // The walk holds descriptors of its own: another listing may have to give its up first.
     Result<host::PathWalk> walked = host::PathWalk{};
     Status reached = FreeingDescriptors(kSlotCount, [&] {
@@ -399,10 +404,27 @@ Status FindFirst(const char* pattern, uint16_t attributes) try {
     return host::NotEnoughMemory();
 }
 
-Status FindNext() try {
+Status FindNextOnHost() try {
+    // A search's state begins with its drive, on a volume drive as on a directory drive.
+    if (fat::Volume* volume = host::VolumeOfDrive(Area().State[0]); volume != nullptr)
+        return host::onvolume::FindNext(*volume, &Area());
     return Step(Area(), kNoMoreFiles);
 } catch (const std::bad_alloc&) {
     return host::NotEnoughMemory();
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+void SetTransferArea(void* area) {
+    host::Watched<kSetTransferArea>([&] { SetTransferAreaOnHost(area); }, area);
+}
+
+Status FindFirst(const char* pattern, uint16_t attributes) {
+    return host::Watched<kFindFirst>([&] { return FindFirstOnHost(pattern, attributes); }, pattern, attributes);
+}
+
+Status FindNext() {
+    return host::Watched<kFindNext>([&] { return FindNextOnHost(); });
+}
+
+} // namespace msdos

@@ -71,8 +71,7 @@ struct PathWalk {
     const uint8_t* last = nullptr; // the last component, not walked: may be empty, ".", ".." or a name
     size_t lastLength = 0;
 
-    // hostRoot and directory.below joined: for showing, and for the search's calls by path until they
-    // go relative to the open directory. No operation of a name uses it.
+    // hostRoot and directory.below joined: for showing in the trace. No operation of a name uses it.
     std::string HostDirectory() const;
 };
 

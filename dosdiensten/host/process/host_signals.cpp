@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/process/drive_ends.h"
 #include "dosdiensten/host/process/host_signals.h"
-#include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/process/stack_guard.h"
 #include "dosdiensten/host/process/stop_location.h"
-#include "dosdiensten/host/terminal/terminal.h"
-#include "dosdiensten/host/terminal/terminal_output.h"
+#include "dosdiensten/host/process/terminal_ends.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/pc.h"
@@ -54,7 +54,7 @@ void Wake() {
 }
 
 void OnBreak(int) {
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     endUnderWay = 1;
     BreakPending = true;
     trace::NoteBreak();
@@ -63,12 +63,12 @@ void OnBreak(int) {
 
 void OnTermination(int signal) {
     // The end may meet a terminal that takes no more output.
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     // A second one while the first still waits for the layer: the run is stuck outside it.
     if (terminationRequested) {
-        RestoreTerminalModes();
-        ShowScreenBeforeSignalEnd();
-        KeepScreenAtEnd(255);
+        terminal_ends::RestoreAndShow();
+        terminal_ends::KeepScreen(255);
+        drive_ends::Sync();
         _exit(255);
     }
     terminationRequested = 1;
@@ -96,7 +96,7 @@ const void* FaultingInstruction(const siginfo_t* info, void* context) {
 }
 
 void OnDivideError(int, siginfo_t* info, void* context) {
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     endUnderWay = 1;
     RunTimeStop(msdos::kDivisionByZero, ImageLocation(FaultingInstruction(info, context)));
 }
@@ -104,17 +104,17 @@ void OnDivideError(int, siginfo_t* info, void* context) {
 // The modes first: a crash may strike again while the screen is shown, and the renderer's output
 // shows the same with the terminal's output processing back on.
 void OnCrash(int signal) {
-    BoundTerminalWaits();
-    RestoreTerminalModes();
-    ShowScreenBeforeSignalEnd();
-    KeepScreenAtSignalEnd(signal);
+    terminal_ends::BoundWaits();
+    terminal_ends::RestoreAndShow();
+    terminal_ends::KeepScreenAtSignal(signal);
+    drive_ends::Sync();
     raise(signal); // the default action, reset on entry
 }
 
 // Runs on the signal stack of stack_guard.cpp, since an overflow leaves no room on the program's.
 void OnSegmentationFault(int signal, siginfo_t* info, void* context) {
     if (InStackGuard(info->si_addr)) {
-        BoundTerminalWaits();
+        terminal_ends::BoundWaits();
         endUnderWay = 1;
         RunTimeStop(msdos::kStackOverflow, ImageLocation(FaultingInstruction(info, context)));
     }
@@ -160,7 +160,7 @@ void ActOnTerminationRequest() {
 }
 
 void EndOnHangUp() {
-    BoundTerminalWaits();
+    terminal_ends::BoundWaits();
     trace::NoteRequestToEnd(SIGHUP);
     EndProgram(255);
 }

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "dosdiensten/host/process/setup_failure.h"
+#include "dosdiensten/host/system/setup_failure.h"
 
 namespace host {
 

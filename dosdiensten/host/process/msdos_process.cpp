@@ -3,25 +3,43 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "dosdiensten/host/terminal/terminal.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/process/drive_ends.h"
+#include "dosdiensten/host/process/terminal_ends.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
+
 
 // Standard output, so that the message follows a redirection like the operating system's output does.
-void WriteCharacter(uint8_t character) {
+void WriteCharacterOnHost(uint8_t character) {
     // A standard output whose reader has gone must not end the process by a signal: the stop
-    // still ends with its own exit code.
-    signal(SIGPIPE, SIG_IGN);
-    while (write(STDOUT_FILENO, &character, 1) < 0 && errno == EINTR) {
+    // still ends with its own exit code. Set once, at the message's first character.
+    static bool pipeSignalIgnored = false;
+    if (!pipeSignalIgnored) {
+        signal(SIGPIPE, SIG_IGN);
+        pipeSignalIgnored = true;
     }
+    (void)host::WriteAll(STDOUT_FILENO, &character, 1);
 }
 
-void Terminate(uint8_t returnCode) {
-    host::KeepScreenAtEnd(returnCode);
+void TerminateOnHost(uint8_t returnCode) {
+    host::drive_ends::Close();
+    host::terminal_ends::KeepScreen(returnCode);
     host::sys::ExitGroup(returnCode);
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+void WriteCharacter(uint8_t character) {
+    host::Watched<kWriteCharacter>([&] { WriteCharacterOnHost(character); }, character);
+}
+
+void Terminate(uint8_t returnCode) {
+    host::Watched<kTerminate>([&] { TerminateOnHost(returnCode); }, returnCode);
+}
+
+} // namespace msdos

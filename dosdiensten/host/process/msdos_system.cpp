@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/process/arguments.h"
-#include "dosdiensten/host/trace/msdos_untraced.h"
+#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
 
 namespace {
@@ -50,16 +50,18 @@ void KeepArguments(int count, char** arguments) {
 
 } // namespace host
 
-namespace msdos::untraced {
+namespace msdos {
+namespace {
 
-Date GetDate() {
+
+Date GetDateOnHost() {
     long nanoseconds;
     const struct tm local = LocalNow(nanoseconds);
     return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
             static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_wday)};
 }
 
-Time GetTime() {
+Time GetTimeOnHost() {
     long nanoseconds;
     const struct tm local = LocalNow(nanoseconds);
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second
@@ -67,11 +69,25 @@ Time GetTime() {
             static_cast<uint8_t>(nanoseconds / 10000000)};
 }
 
-Version GetVersion() {
+Version GetVersionOnHost() {
     return kLayerVersion;
 }
 
-} // namespace msdos::untraced
+} // namespace
+
+Date GetDate() {
+    return host::Watched<kGetDate>([&] { return GetDateOnHost(); });
+}
+
+Time GetTime() {
+    return host::Watched<kGetTime>([&] { return GetTimeOnHost(); });
+}
+
+Version GetVersion() {
+    return host::Watched<kGetVersion>([&] { return GetVersionOnHost(); });
+}
+
+} // namespace msdos
 
 namespace msdos {
 

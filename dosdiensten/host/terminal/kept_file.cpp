@@ -6,8 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "dosdiensten/host/disk/handles.h"
-#include "dosdiensten/host/process/setup_failure.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 
 namespace host {
 

@@ -1,3 +1,4 @@
+#include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/terminal/recording.h"
 
 #include <errno.h>
@@ -36,15 +37,7 @@ char event[64 + 6 * (TerminalOutput::kCapacity + sizeof held)];
 size_t used;
 
 void WriteAll(const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(recordFd, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
+    (void)host::WriteAll(recordFd, bytes, count);
 }
 
 void Put(char c) {

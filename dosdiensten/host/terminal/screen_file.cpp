@@ -1,3 +1,4 @@
+#include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/terminal/screen_file.h"
 
 #include <errno.h>
@@ -25,15 +26,7 @@ std::unique_ptr<char[]> text;
 size_t room;
 
 void WriteAll(const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(screenFd, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
+    (void)host::WriteAll(screenFd, bytes, count);
 }
 
 } // namespace

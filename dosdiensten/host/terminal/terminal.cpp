@@ -24,13 +24,14 @@
 
 #include <memory>
 
-#include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/process/host_signals.h"
+#include "dosdiensten/host/process/terminal_ends.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/terminal/key_decoder.h"
 #include "dosdiensten/host/terminal/recording.h"
 #include "dosdiensten/host/terminal/screen_file.h"
 #include "dosdiensten/host/terminal/screen_grid.h"
-#include "dosdiensten/host/process/setup_failure.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/host/terminal/terminal_frames.h"
 #include "dosdiensten/host/terminal/terminal_output.h"
@@ -327,6 +328,12 @@ using namespace host;
 
 ScreenShape OpenDisplay() {
     ScreenShape shape{25, 80};
+    terminal_ends::HandOver({BoundTerminalWaits,
+                          [] {
+                              RestoreTerminalModes();
+                              ShowScreenBeforeSignalEnd();
+                          },
+                          KeepScreenAtEnd, KeepScreenAtSignalEnd});
     terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     // Without a controlling terminal the screen is kept in memory; a terminal that is there but
     // cannot be opened must not leave the run unseen.
@@ -363,6 +370,7 @@ ScreenShape OpenDisplay() {
     console.grid = std::make_unique<ScreenGrid>(shape.rows, shape.columns);
     screens::OpenFromEnvironment(shape);
     recorder::OpenFromEnvironment(shape, console.codeset);
+    trace::SetCallMarker(recorder::Mark);
     if (recording && !console.display) {
         console.madeRenderer = std::make_unique<TerminalRenderer>(shape.rows, shape.columns, -1, console.codeset);
         console.display = console.madeRenderer.get();

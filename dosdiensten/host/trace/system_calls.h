@@ -52,6 +52,8 @@ enum class Call : uint8_t {
     Lseek,
     Ftruncate,
     ExitGroup,
+    Read,
+    Utimensat,
 };
 
 // One call as it returned: a second directory and name for a renaming; a byte count or a
@@ -64,7 +66,8 @@ struct Report {
     const char* toName;
     long flags;
     long result;
-    int error; // errno where result < 0
+    int error;       // errno where result < 0
+    long offset = 0; // lseek's offset; the seconds utimensat sets
 };
 
 void ReportSlow(const Report& report); // keeps errno
@@ -119,7 +122,21 @@ inline ssize_t Write(int fd, const void* data, size_t count) {
     return Reported(Call::Write, fd, nullptr, static_cast<long>(count), ::write(fd, data, count));
 }
 inline off_t Lseek(int fd, off_t offset, int whence) {
-    return Reported(Call::Lseek, fd, nullptr, whence, ::lseek(fd, offset, whence));
+    const off_t result = ::lseek(fd, offset, whence);
+    if (tracing) [[unlikely]]
+        ReportSlow({Call::Lseek, fd, nullptr, -1, nullptr, whence, result, result < 0 ? errno : 0, offset});
+    return result;
+}
+inline ssize_t Read(int fd, void* data, size_t count) {
+    return Reported(Call::Read, fd, nullptr, static_cast<long>(count), ::read(fd, data, count));
+}
+// The modification time alone, whole seconds (futimens, which the kernel makes utimensat).
+inline int SetModificationTime(int fd, time_t seconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    const int result = ::futimens(fd, times);
+    if (tracing) [[unlikely]]
+        ReportSlow({Call::Utimensat, fd, nullptr, -1, nullptr, 0, result, result < 0 ? errno : 0, seconds});
+    return result;
 }
 inline int Ftruncate(int fd, off_t length) {
     return static_cast<int>(Reported(Call::Ftruncate, fd, nullptr, static_cast<long>(length), ::ftruncate(fd, length)));

@@ -12,11 +12,12 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/disk/handles.h"
-#include "dosdiensten/host/process/setup_failure.h"
-#include "dosdiensten/host/terminal/recording.h"
+#include "dosdiensten/host/system/descriptors.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/pc.h"
+#include "dosdiensten/trace/call_lines.h"
+#include "dosdiensten/trace/call_watch.h"
 
 namespace host {
 
@@ -27,12 +28,20 @@ namespace trace {
 namespace {
 
 int traceFd = -1;
+void (*callMarker)(uint16_t) = nullptr;
+
+void MarkCall(uint16_t number) {
+    if (callMarker != nullptr)
+        callMarker(number);
+}
 
 uint16_t function;
 bool inCall;      // between Begin and End
 bool headWritten; // the call's line is out, without its result: its host lines did not fit below
 bool hostLineKept; // a host call or the layer's reason under the call
-TraceLine passedPart, resultPart;
+TraceLine passedPart, resultPart, registersIn, registersOut;
+bool registers; // DOSDIENSTEN_TRACE_REGISTERS: each call in registers too
+const SearchRecord* searchArea;
 TraceLine line;
 
 // The host's lines of the call in progress, written below its line at its end; the last one kept
@@ -69,16 +78,10 @@ struct KnownDescriptor {
 };
 KnownDescriptor known[48];
 
-void WriteBytes(const char* data, size_t left) {
-    while (left > 0 && traceFd >= 0) {
-        const ssize_t written = write(traceFd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // a trace that cannot be written changes nothing of the run
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+void WriteBytes(const char* data, size_t count) {
+    // A trace that cannot be written changes nothing of the run.
+    if (traceFd >= 0)
+        (void)WriteAll(traceFd, data, count);
 }
 
 // Where the piece of a line that starts at `at` ends: at most `room` characters, at a blank where
@@ -194,6 +197,82 @@ void WriteHeader() {
     WriteOut(line);
 }
 
+// What the drive table hands the trace: a name's place, the current drive.
+dostrace::PutPlace putPlace = nullptr;
+uint8_t (*currentDrive)() = nullptr;
+
+// Where the layer made no host call for a call, why.
+const char* WithoutHostCall(uint16_t number) {
+    switch (number) {
+    case msdos::kSelectDrive:
+    case msdos::kCurrentDrive:
+        return "no host call: the layer keeps the current drive";
+    case msdos::kGetCurrentDirectory:
+        return "no host call: the layer keeps the current directories";
+    case msdos::kSetTransferArea:
+        return "no host call: the layer keeps where a search writes";
+    case msdos::kFindNext:
+        return "no host call: the rest of what 4Eh read holds no more";
+    case msdos::kGetDate:
+    case msdos::kGetTime:
+        return "no host call on a drive: the clock";
+    case msdos::kGetVersion:
+        return "no host call: the layer's fixed version";
+    default:
+        return "no host call";
+    }
+}
+
+// The trace as the watcher of every MS-DOS call: its line from its registers, its start marked
+// before the layer does anything for it.
+class TraceWatcher final : public msdos::CallWatcher {
+  public:
+    uint16_t Starting(uint16_t number, const msdos::CallRegisters& in) override {
+        if (number == msdos::kWriteCharacter) {
+            GatherCharacter(static_cast<uint8_t>(in.dx));
+            return msdos::kNoError;
+        }
+        if (number == msdos::kTerminate) {
+            WriteEnd(static_cast<uint8_t>(in.ax));
+            return msdos::kNoError;
+        }
+        Begin(number);
+        dostrace::PutPassed(passedPart, number, in, putPlace);
+        if (registers) {
+            registersIn.Clear();
+            registersIn.Column(kHostColumn).Text("in").Column(kHostArgumentsColumn);
+            dostrace::PutRegistersIn(registersIn, number, in);
+        }
+        return msdos::kNoError;
+    }
+
+    void Ended(uint16_t number, const msdos::CallRegisters& in, const msdos::CallRegisters& out) override {
+        if (number == msdos::kWriteCharacter)
+            return;
+        if (number == msdos::kSetTransferArea)
+            searchArea = static_cast<const SearchRecord*>(in.dsdx);
+        dostrace::PutResult(resultPart, number, out,
+                            {searchArea, currentDrive != nullptr ? currentDrive() : uint8_t(0)});
+        if (registers) {
+            registersOut.Clear();
+            registersOut.Column(kHostColumn).Text("out").Column(kHostArgumentsColumn);
+            if (!dostrace::PutRegistersOut(registersOut, number, out))
+                registersOut.Clear();
+        }
+        const bool fails = msdos::RegistersOf(number).carry && out.carry;
+        if (fails && out.ax >= msdos::kFirstCriticalError && out.ax <= msdos::kHardwareFailure)
+            WriteCritical(out.ax);
+        if (!HostLinesWritten())
+            BecauseSlow(WithoutHostCall(number));
+        End();
+    }
+};
+TraceWatcher watcher;
+
+void StartWatching() {
+    msdos::callWatcher = &watcher;
+}
+
 // Makes the file anew; false when it cannot be made (errno says why).
 bool Open(const char* path) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -201,8 +280,12 @@ bool Open(const char* path) {
         return false;
     traceFd = AboveStandardHandles(fd);
     tracing = traceFd >= 0;
-    if (tracing)
+    if (tracing) {
+        const char* form = getenv("DOSDIENSTEN_TRACE_REGISTERS");
+        registers = form != nullptr && form[0] != 0 && !(form[0] == '0' && form[1] == 0);
         WriteHeader();
+        StartWatching();
+    }
     return tracing;
 }
 
@@ -367,7 +450,7 @@ const char* CallName(sys::Call call) {
         "openat",     "close",     "fcntl",      "fstatat",   "statx",    "getdents64", "readlinkat",
         "getxattrat", "lgetxattr", "getxattr",   "setxattrat", "lsetxattr", "setxattr",  "fchmodat2",
         "fchmodat",   "chmod",     "mkdirat",    "unlinkat",  "renameat2", "renameat",  "fstatfs",
-        "write",      "lseek",     "ftruncate",  "exit_group",
+        "write",      "lseek",     "ftruncate",  "exit_group", "read",     "utimensat",
     };
     return names[static_cast<int>(call)];
 }
@@ -406,12 +489,19 @@ void PutCall(TraceLine& into, const sys::Report& report) {
         into.Text(" F_DUPFD_CLOEXEC ").Decimal(report.flags);
         break;
     case Call::Write:
+    case Call::Read:
         PutDescriptor(into, report.directory);
         into.Text(", ").Decimal(report.flags).Text(report.flags == 1 ? " byte" : " bytes");
         break;
-    case Call::Lseek:
+    case Call::Lseek: {
+        static const char* const whence[3] = {" SEEK_SET", " SEEK_CUR", " SEEK_END"};
         PutDescriptor(into, report.directory);
-        into.Text(" 0 SEEK_CUR");
+        into.Character(' ').Decimal(report.offset).Text(report.flags >= 0 && report.flags < 3 ? whence[report.flags] : " ?");
+        break;
+    }
+    case Call::Utimensat:
+        PutDescriptor(into, report.directory);
+        into.Text(" mtime ").Decimal(report.offset);
         break;
     case Call::Ftruncate:
         PutDescriptor(into, report.directory);
@@ -492,8 +582,17 @@ void OpenFromEnvironment() {
     }
 }
 
+void HandPlaces(dostrace::PutPlace place, uint8_t (*current)()) {
+    putPlace = place;
+    currentDrive = current;
+}
+
+void SetCallMarker(void (*mark)(uint16_t function)) {
+    callMarker = mark;
+}
+
 void Begin(uint16_t number) {
-    recorder::Mark(number);
+    MarkCall(number);
     function = number;
     passedPart.Clear();
     resultPart.Clear();
@@ -537,6 +636,13 @@ void End() {
         line.Clear();
         line.Column(kPassedColumn).Text("-> ").Append(resultPart);
         WriteOut(line, kPassedColumn);
+    }
+    if (registers) {
+        WriteOut(registersIn);
+        if (!registersOut.Empty())
+            WriteOut(registersOut);
+        registersIn.Clear();
+        registersOut.Clear();
     }
     WriteBytes(hostLines, hostLinesLength);
     hostLinesLength = 0;
@@ -635,13 +741,13 @@ void NoteRequestToEnd(int signal) {
 
 void GatherCharacter(uint8_t character) {
     if (gatheredCount == 0)
-        recorder::Mark(msdos::kWriteCharacter);
+        MarkCall(msdos::kWriteCharacter);
     if (gatheredCount < sizeof gathered)
         gathered[gatheredCount++] = character;
 }
 
 void WriteEnd(uint8_t returnCode) {
-    recorder::Mark(msdos::kTerminate);
+    MarkCall(msdos::kTerminate);
     const bool stopped = gatheredCount > 0;
     TraceLine& into = endLine;
     WritePending(into);

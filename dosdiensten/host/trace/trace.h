@@ -11,9 +11,12 @@
 
 #include <stdint.h>
 
-#include "dosdiensten/host/trace/trace_line.h"
+#include "dosdiensten/trace/call_lines.h"
+#include "dosdiensten/trace/trace_line.h"
 
 namespace host {
+
+using dostrace::TraceLine;
 
 extern bool tracing;
 
@@ -31,6 +34,13 @@ constexpr int kPassedColumn = 27;
 constexpr int kResultColumn = 66;
 constexpr int kHostColumn = 9;
 constexpr int kHostArgumentsColumn = 21;
+
+// Whom Begin, 06h's first character and the end tell of the MS-DOS call that starts (the recording,
+// which marks it): handed over by the recording as it opens.
+void SetCallMarker(void (*mark)(uint16_t function));
+// From the drive table, which the trace lies below: what a name's place is (" in C:\TEST" for one
+// without a drive and directory of its own), and the current drive, both from what the layer keeps.
+void HandPlaces(dostrace::PutPlace place, uint8_t (*currentDrive)());
 
 // One call: Begin marks its start before anything is done; Passed is filled before the call and
 // Result after it, and End writes what is still to write.

@@ -1,13 +1,18 @@
 #pragma once
 
-// A line of the trace put together in a fixed buffer: text, numbers in decimal and in hexadecimal as
+// A line of the trace put together in a fixed buffer (portable: every platform that traces writes
+// its lines with it): text, numbers in decimal and in hexadecimal as
 // DOS books write them (3Ch, 0002h), DOS text in code page 437, and columns. No allocation and no
 // stdio, so that the stop from a signal handler can build its lines. What does not fit is cut.
 
 #include <stddef.h>
 #include <stdint.h>
 
-namespace host {
+namespace dostrace {
+
+// The UTF-8 bytes of a code page 437 code's glyph: the platform's code page table gives them.
+size_t GlyphUtf8(uint8_t code, char (&out)[4]);
+
 
 class TraceLine {
   public:
@@ -49,4 +54,4 @@ class TraceLine {
     size_t characters_ = 0;
 };
 
-} // namespace host
+} // namespace dostrace

@@ -1,8 +1,6 @@
-#include "dosdiensten/host/trace/trace_line.h"
+#include "dosdiensten/trace/trace_line.h"
 
-#include "dosdiensten/host/codepage/cp437.h"
-
-namespace host {
+namespace dostrace {
 
 void TraceLine::Put(char byte) {
     if (length_ == kCapacity)
@@ -65,7 +63,7 @@ TraceLine& TraceLine::Dos(const uint8_t* text, size_t length) {
             Put("0123456789ABCDEF"[code & 0xF]);
         } else if (code >= 0x80) {
             char utf8[4];
-            Text(utf8, EncodeUtf8(Cp437Glyph(code), utf8));
+            Text(utf8, GlyphUtf8(code, utf8));
         } else {
             Put(static_cast<char>(code));
         }
@@ -177,4 +175,4 @@ TraceLine& TraceLine::Column(size_t column) {
     return *this;
 }
 
-} // namespace host
+} // namespace dostrace
