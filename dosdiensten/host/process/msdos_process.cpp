@@ -40,7 +40,7 @@ void WriteCharacter(uint8_t character) {
 
 void Terminate(uint8_t returnCode) {
     host::Watched<kTerminate>([&] { TerminateOnHost(returnCode); }, returnCode);
-    __builtin_unreachable(); // the body ends the process; the watcher's wrapping cannot say so
+    __builtin_unreachable(); // exit_group does not come back
 }
 
 } // namespace msdos
