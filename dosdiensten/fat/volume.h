@@ -89,7 +89,7 @@ public:
     // 40h: the bytes at the position; as many as fit on the volume. 0 bytes cut or extend the
     // file to the position.
     msdos::Result<uint16_t> WriteHandle(uint8_t handle, const void* data, uint16_t count);
-    msdos::Result<uint32_t> SeekHandle(uint8_t handle, uint8_t origin, int32_t offset);  // 42h
+    msdos::Result<uint32_t> SeekHandle(uint8_t handle, uint8_t origin, uint32_t offset); // 42h, as MovePointer
     msdos::Result<uint32_t> GetFileTime(uint8_t handle);                                 // 5700h
     msdos::Status SetFileTime(uint8_t handle, uint32_t timeStamp);                       // 5701h
 
@@ -101,7 +101,7 @@ public:
     msdos::Status MakeDirectory(const char* cwd, const char* path);   // 39h
     msdos::Status RemoveDirectory(const char* cwd, const char* path); // 3Ah; 16 for cwd itself
     // 3Bh: the directory's DOS form below the root, for the caller to keep as the current one.
-    msdos::Status ChangeDirectory(const char* cwd, const char* path, char (&directory)[64]);
+    msdos::Status ChangeDirectory(const char* cwd, const char* path, char (&directory)[msdos::kCurrentDirectorySize]);
 
     msdos::Status FindFirst(const char* cwd, const char* pattern, uint16_t mask, SearchContinuation& state,
                             FoundEntry& found);                               // 4Eh

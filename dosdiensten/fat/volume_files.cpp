@@ -6,7 +6,6 @@ namespace fat {
 namespace {
 
 constexpr uint8_t kAccessMask = 0x07;
-constexpr uint16_t kInvalidFunction = 1; // 42h with an origin other than 0, 1 or 2
 
 // A count of bytes, or the error that took its place.
 msdos::Result<uint16_t> Moved(uint16_t count, uint16_t error) {
@@ -396,25 +395,19 @@ uint16_t Volume::SetLength(HandleRecord& handle, uint32_t length) {
     return rest != 0 ? FreeChain(rest) : 0;
 }
 
-msdos::Result<uint32_t> Volume::SeekHandle(uint8_t handle, uint8_t origin, int32_t offset) {
+msdos::Result<uint32_t> Volume::SeekHandle(uint8_t handle, uint8_t origin, uint32_t offset) {
     HandleRecord* record = HandleOf(handle);
     if (record == nullptr)
         return msdos::Failure{msdos::kInvalidHandle};
-    uint32_t base;
-    switch (origin) {
-    case 0:
-        base = 0;
-        break;
-    case 1:
-        base = record->position;
-        break;
-    case 2:
-        base = FileOf(*record).size;
-        break;
-    default:
-        return msdos::Failure{kInvalidFunction};
-    }
-    record->position = base + static_cast<uint32_t>(offset);
+    if (origin > msdos::kFromEnd)
+        return msdos::Failure{msdos::kInvalidFunction};
+    int64_t base = origin == msdos::kFromStart ? 0 : origin == msdos::kFromCurrent ? record->position : FileOf(*record).size;
+    int64_t distance = origin == msdos::kFromStart ? int64_t{offset} : int64_t{static_cast<int32_t>(offset)};
+    int64_t after = base + distance;
+    // Before the start, or beyond what 32 bits hold: refused, and the position stays.
+    if (after < 0 || after > int64_t{0xFFFFFFFF})
+        return msdos::Failure{msdos::kAccessDenied};
+    record->position = static_cast<uint32_t>(after);
     return record->position;
 }
 

@@ -3,11 +3,13 @@
 // and the program on the C++ freestanding headers the same way.
 
 #include "both_builds.h"
+#include "harness/terminal_session.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <string>
 
 #ifndef LINK_CHECKS_DIR
@@ -139,26 +141,31 @@ TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAn
     scenario.differences = {
         {2, 3, "time stamps: the Linux file is made now and keeps 5701h; DOSBox 0.74 gives the files it "
                "creates on an image a zero date and answers 5701h without keeping it"},
-        {4, 5, "the date of each run's own clock, and the version: DOSBox's own (it answers 5.00, as the "
-               "Linux layer does)"},
-        {7, 7, "argument 0: the program's host path on Linux, its DOS path under DOSBox"},
+        {4, 6, "the date and time of each run's own clock, and the version: DOSBox's own (it answers "
+               "5.00, as the Linux layer does)"},
+        {8, 8, "argument 0: the program's host path on Linux, its DOS path under DOSBox"},
     };
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     const std::vector<std::string>& linux = runs.linux.rows;
-    ASSERT_GE(linux.size(), 13u);
+    ASSERT_GE(linux.size(), 14u);
     EXPECT_EQ(linux[0], "Vanaf record 3 gelezen: Record 3, Record 4");
     EXPECT_EQ(linux[1], "Lengte: 10 records, positie: record 5");
     EXPECT_EQ(linux[3], "Nieuw tijdstempel: 01-01-2000 12:00:00");
-    EXPECT_EQ(linux[5], "MS-DOS versie 5.00");
-    EXPECT_EQ(linux[6], "Argumenten: 2");
-    EXPECT_EQ(linux[7], "  0: " + kProef);
-    EXPECT_EQ(linux[8], "  1: EEN");
-    EXPECT_EQ(linux[9], "  2: TWEE");
-    EXPECT_EQ(linux[10], "PROEF in de omgeving: JA");
-    EXPECT_EQ(linux[11], "Geef een getal: 21");
-    EXPECT_EQ(linux[12], "Het dubbele is 42");
-    EXPECT_EQ(runs.dos.screen.rows[7], "  0: D:\\PROEF.COM") << runs.dos.screen.Dump();
+    EXPECT_EQ(linux[6], "MS-DOS versie 5.00");
+    EXPECT_EQ(linux[7], "Argumenten: 2");
+    EXPECT_EQ(linux[8], "  0: " + kProef);
+    EXPECT_EQ(linux[9], "  1: EEN");
+    EXPECT_EQ(linux[10], "  2: TWEE");
+    EXPECT_EQ(linux[11], "PROEF in de omgeving: JA");
+    EXPECT_EQ(linux[12], "Geef een getal: 21");
+    EXPECT_EQ(linux[13], "Het dubbele is 42");
+    EXPECT_EQ(runs.dos.screen.rows[8], "  0: D:\\PROEF.COM") << runs.dos.screen.Dump();
+    // The clock's rows have their form on both: "Tijd: 18:31:02,45".
+    const std::regex clock(R"(Tijd: [0-2][0-9]:[0-5][0-9]:[0-5][0-9],[0-9][0-9])");
+    EXPECT_TRUE(std::regex_match(linux[5], clock)) << linux[5];
+    EXPECT_TRUE(std::regex_match(runs.dos.screen.rows[5], clock)) << runs.dos.screen.rows[5];
+    EXPECT_EQ(runs.dos.screen.rows[4].substr(0, 9), "Vandaag: ");
     EXPECT_EQ(runs.dos.exitCode, 0);
     EXPECT_TRUE(SameOutcome(runs, scenario.differences));
 
@@ -166,6 +173,39 @@ TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAn
         CommandOutput("ls -l --time-style=full-iso " + Quote(runs.hostDrive + "/PROEF.DAT"));
     EXPECT_NE(listing.find(" 80 2000-01-01 12:00:00.000000000 "), std::string::npos) << listing;
     EXPECT_EQ(builds.Dos().ReadFromC("PROEF.DAT")->substr(24, 16), "Record 3Record 4");
+}
+
+// Every new MS-DOS function of PROEF has its line in the trace, with the host call it became.
+TEST(ProefTraced, ShowsEachCallWithWhatTheHostDid) {
+    testfiles::ScratchDirectory drive;
+    e2e::RunOptions options;
+    options.program = kProef;
+    options.arguments = {"EEN"};
+    options.workingDirectory = drive.path();
+    const std::string traceFile = drive / "trace.txt";
+    options.environment = {{"DOSDIENSTEN_TRACE", traceFile}};
+    e2e::TerminalSession session(options);
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.Type("7\r");
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(0));
+    const std::string trace = testfiles::ReadFile(traceFile).value_or("");
+    for (const char* line : {
+             "42h    MovePointer         handle 5, 24 from the start            position 24\n"
+             "         lseek       ",
+             "3Fh    ReadHandle          handle 5, 16 bytes                     16 bytes read\n"
+             "         read        ",
+             "42h    MovePointer         handle 5, 0 from the end               position 80\n",
+             "5701h  SetFileTime         handle 5, 2821h 6000h = 01-01-2000 12:00:00",
+             "         utimensat   ",
+             "5700h  GetFileTime         handle 5                               2821h 6000h = 01-01-2000 12:00:00\n"
+             "         fstatat     ",
+             "2Ah    GetDate ",
+             "2Ch    GetTime ",
+             "30h    GetVersion                                                 5.0\n",
+         })
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\nnot in:\n" << trace;
 }
 
 // One .COM on <cstdint>, <cstddef>, <climits>, <limits>, <type_traits>, <new>, <utility> and <array>,
@@ -183,6 +223,24 @@ TEST(FreestandingHeaders, BuildAndRunAsOnLinux) {
     EXPECT_EQ(runs.dos.screen.rows[3], "std::numeric_limits: 2147483647 65535");
     EXPECT_EQ(runs.dos.exitCode, 0);
     EXPECT_TRUE(SameOutcome(runs));
+}
+
+// A read-only file opened with OpenAccessMode 0 and read: 2 whole records of 4 from its 10 bytes with
+// the count; without it, the read past the end stops with 100 at the CheckIo after it.
+TEST(ReadPastTheEnd, GivesTheRecordsReadWithACountAndStops100WithoutOne) {
+    const std::string made = std::string(LINK_CHECKS_DIR) + "/";
+    BothBuilds builds;
+    builds.Dos().AddProgram(made + "VOORBIJ.COM");
+    const std::string linux = made + "voorbij";
+    Scenario scenario{Program{"VOORBIJ.COM", linux.c_str()}, {FileEntry("ALLEEN.TXT", "0123456789", 0x01)}};
+    scenario.differences = {{1, 1, "the stop location: an address in each build's own image"}};
+    BothRuns runs = builds.Run(scenario);
+    ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
+    EXPECT_EQ(runs.dos.screen.rows[0], "Gelezen: 2 records: 01234567") << runs.dos.screen.Dump();
+    EXPECT_EQ(runs.dos.screen.rows[1].substr(0, 22), "Runtime error 100 at 0");
+    EXPECT_EQ(runs.dos.exitCode, 100);
+    EXPECT_TRUE(SameOutcome(runs, scenario.differences));
+    EXPECT_EQ(runs.linux.rows[1].substr(0, 21), "Runtime error 100 at ");
 }
 
 } // namespace

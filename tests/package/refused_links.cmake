@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/link_checks -B ${WORK_DIR} -DCMAKE_PREFIX_PATH=${PREFIX})
-run(${CMAKE_COMMAND} --build ${WORK_DIR} --target headers headers_com)
+run(${CMAKE_COMMAND} --build ${WORK_DIR} --target headers headers_com voorbij voorbij_com)
 
 set(constructor_rule "a .COM program runs no constructor or destructor of a global")
 set(main_rule "a program on dosdiensten defines void ProgramMain(), its main sequence, and no main")

@@ -17,6 +17,7 @@
 #include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/disk/volume_drives.h"
 #include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/trace.h"
 
@@ -33,12 +34,13 @@ struct Drive {
     std::string currentDos;
     std::string currentHost;
     OpenDirectory current; // fd not Valid() for the root
+    bool volume = false;   // a FAT volume (volume_drives.h), no directory
 };
 
 struct DriveTable {
     bool ready = false;
     int startError = 0; // the start directory has no path: no drive exists, OpenDriveRoots ends the run
-    uint8_t current = 2;
+    uint8_t current = msdos::kDriveC;
     Drive drives[DriveCount];
 };
 
@@ -77,17 +79,21 @@ void OpenRoot(Drive& drive) {
         drive.root = resolved;
 }
 
-void Map(Drive& drive, const char* directory, const std::string& start) {
+void Map(uint8_t letter, Drive& drive, const char* directory, const std::string& start) {
     drive = Drive{};
+    ForgetVolumeDrive(letter);
     if (directory == nullptr || directory[0] == 0)
         return;
     drive.exists = true;
     drive.root = Absolute(directory, start);
-    OpenRoot(drive);
+    // A disk image or a block device is a volume drive: its volume is opened now, no directory.
+    drive.volume = MapVolumeDrive(letter, drive.root.c_str());
+    if (!drive.volume)
+        OpenRoot(drive);
 }
 
-// The DOS form of the start directory below a drive's root, if every step has one within 63
-// characters; the directory itself opened.
+// The DOS form of the start directory below a drive's root, if every step has one within
+// kCurrentDirectoryLength characters; the directory itself opened.
 bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm, HostFd& opened) {
     dosForm.clear();
     if (!drive.rootFd.Valid())
@@ -114,7 +120,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         at = slash + 1;
     }
     opened = std::move(directory);
-    return dosForm.size() <= 63;
+    return dosForm.size() <= msdos::kCurrentDirectoryLength;
 }
 
 // For the trace: the place of a name without a drive and directory of its own, " in C:\TEST".
@@ -123,9 +129,8 @@ void PutPlaceOfName(dostrace::TraceLine& into, const char* name) {
     const char* rest = hasDrive ? name + 2 : name;
     if (rest[0] == '\\')
         return;
-    const uint8_t drive = hasDrive ? static_cast<uint8_t>((static_cast<uint8_t>(name[0]) | 0x20) - 'a')
-                                   : CurrentDriveNumber();
-    into.Text(" in ").Character(static_cast<char>('A' + drive)).Text(":\\");
+    const uint8_t drive = hasDrive ? msdos::DriveOfLetter(static_cast<uint8_t>(name[0])) : CurrentDriveNumber();
+    into.Text(" in ").Character(msdos::LetterOfDrive(drive)).Text(":\\");
     if (drive < DriveCount)
         into.Dos(CurrentDirectoryDos(drive));
 }
@@ -143,13 +148,13 @@ void SetUp(DriveTable& table) {
     bool any = false;
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         std::string variable = "DOS_DRIVE_";
-        variable += static_cast<char>('A' + letter);
+        variable += msdos::LetterOfDrive(letter);
         const char* value = getenv(variable.c_str());
-        Map(table.drives[letter], value, start);
+        Map(letter, table.drives[letter], value, start);
         any = any || table.drives[letter].exists;
     }
     if (!any)
-        Map(table.drives[2], start.c_str(), start);
+        Map(msdos::kDriveC, table.drives[msdos::kDriveC], start.c_str(), start);
 
     // The current drive: the one whose directory holds the start directory, the deepest.
     int best = -1;
@@ -178,8 +183,8 @@ void SetUp(DriveTable& table) {
         }
         return;
     }
-    table.current = 2;
-    if (!table.drives[2].exists)
+    table.current = msdos::kDriveC;
+    if (!table.drives[msdos::kDriveC].exists)
         for (uint8_t letter = 0; letter < DriveCount; ++letter)
             if (table.drives[letter].exists) {
                 table.current = letter;
@@ -204,13 +209,14 @@ void OpenDriveRoots() {
         EndOnSetUpFailure("the start directory", table.startError);
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         const Drive& drive = table.drives[letter];
-        if (!drive.exists || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
+        if (!drive.exists || drive.volume || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
-        what += static_cast<char>('A' + letter);
+        what += msdos::LetterOfDrive(letter);
         what += ": " + drive.root;
         EndOnSetUpFailure(what.c_str(), drive.rootError);
     }
+    EndOnVolumeFailures();
 }
 
 void ResetDrives() {
@@ -224,7 +230,7 @@ void MapDrive(uint8_t drive, const char* hostDirectory) {
     std::string start;
     if (hostDirectory != nullptr && hostDirectory[0] != '/' && StartDirectory(start) != 0)
         hostDirectory = nullptr; // relative to a directory without a path: no drive
-    Map(table.drives[drive], hostDirectory, start);
+    Map(drive, table.drives[drive], hostDirectory, start);
 }
 
 bool DriveExists(uint8_t drive) {
@@ -235,6 +241,8 @@ msdos::Result<int> DriveRootDirectory(uint8_t drive) {
     if (!DriveExists(drive))
         return msdos::Failure{msdos::kInvalidDrive};
     Drive& entry = Ready().drives[drive];
+    if (entry.volume)
+        return msdos::Failure{msdos::kDriveNotReady}; // a volume that could not be opened: no directory
     // A directory removed since it was opened (no link to it left) is gone for good. Its path is
     // never opened again: whatever stands there now, a link to elsewhere too, is not the drive.
     struct stat status;

@@ -7,13 +7,14 @@
 
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/for_tests.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/trace/watched_call.h"
 
 namespace host {
 namespace {
 
 using msdos::kReadWriteAccess;
-constexpr Handle standardHandles[5] = {
+constexpr Handle standardHandles[msdos::kLastStandardHandle + 1] = {
     {HandleKind::HostFile, kReadWriteAccess, 0},  {HandleKind::HostFile, kReadWriteAccess, 1},
     {HandleKind::HostFile, kReadWriteAccess, 2},  {HandleKind::NoDevice, kReadWriteAccess, -1},
     {HandleKind::NoDevice, kReadWriteAccess, -1},
@@ -35,6 +36,16 @@ msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access) {
     return msdos::Failure{msdos::kTooManyOpenFiles};
 }
 
+msdos::Result<uint16_t> TakeVolumeHandle(uint8_t drive, uint8_t volumeHandle, uint8_t access) {
+    for (uint16_t number = 0; number < HandleCount; ++number) {
+        if (table[number].kind == HandleKind::Free) {
+            table[number] = {HandleKind::VolumeFile, access, drive << 8 | volumeHandle};
+            return number;
+        }
+    }
+    return msdos::Failure{msdos::kTooManyOpenFiles};
+}
+
 const Handle* FindHandle(uint16_t number) {
     if (number >= HandleCount || table[number].kind == HandleKind::Free)
         return nullptr;
@@ -45,7 +56,7 @@ void ResetHandles() {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::HostFile && table[number].descriptor > 2)
             host::sys::Close(table[number].descriptor);
-        table[number] = number < 5 ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
+        table[number] = number <= msdos::kLastStandardHandle ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
     }
 }
 
@@ -53,6 +64,11 @@ msdos::Status ReleaseHandle(uint16_t number) {
     if (FindHandle(number) == nullptr)
         return {msdos::kInvalidHandle};
     Handle& handle = table[number];
+    if (handle.kind == HandleKind::VolumeFile) {
+        msdos::Status closed = onvolume::CloseHandle(handle);
+        handle = {HandleKind::Free, 0, -1};
+        return closed;
+    }
     // The process's own standard descriptors stay open: the stop message still needs its output.
     int descriptor =
         handle.kind == HandleKind::HostFile && handle.descriptor > 2 ? handle.descriptor : -1;

@@ -16,6 +16,7 @@ enum class HandleKind : uint8_t {
     Free,
     HostFile, // a host descriptor
     NoDevice, // written bytes vanish
+    VolumeFile, // a file of a volume drive: the drive above the volume's handle number in descriptor
 };
 
 struct Handle {
@@ -27,6 +28,9 @@ struct Handle {
 // The next free number for an open host descriptor, or 4 (no handle left); the descriptor is then
 // closed, so that a caller need not.
 msdos::Result<uint16_t> TakeHandle(int descriptor, uint8_t access);
+
+// The next free number for a handle of a volume drive's volume, or 4 (no handle left).
+msdos::Result<uint16_t> TakeVolumeHandle(uint8_t drive, uint8_t volumeHandle, uint8_t access);
 
 // The open handle of that number, or nullptr (error 6).
 const Handle* FindHandle(uint16_t number);

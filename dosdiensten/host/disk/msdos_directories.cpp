@@ -15,6 +15,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/process/memory_shortage.h"
@@ -34,6 +35,8 @@ uint8_t CurrentDriveOnHost() {
 }
 
 Status ChangeDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::ChangeDirectory(on);
     Result<host::PathWalk> walked = host::WalkToLast(path);
     if (!walked.Ok())
         return walked.PassOn();
@@ -44,7 +47,7 @@ Status ChangeDirectoryOnHost(const char* path) try {
     if (walk.lastLength > 0)
         if (Status entered = host::EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
             return entered;
-    if (walk.dosBelowRoot.size() > 63)
+    if (walk.dosBelowRoot.size() > kCurrentDirectoryLength)
         return {kPathNotFound};
     host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
                               std::move(walk.directory));
@@ -53,14 +56,14 @@ Status ChangeDirectoryOnHost(const char* path) try {
     return host::NotEnoughMemory();
 }
 
-Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[64]) {
-    uint8_t number = drive == 0 ? host::CurrentDriveNumber() : static_cast<uint8_t>(drive - 1);
+Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
+    uint8_t number = DriveOfNumber(drive, host::CurrentDriveNumber());
     if (!host::DriveExists(number))
         return {kInvalidDrive};
     const char* current = host::CurrentDirectoryDos(number);
     size_t length = strlen(current);
-    if (length > 63)
-        length = 63;
+    if (length > kCurrentDirectoryLength)
+        length = kCurrentDirectoryLength;
     memcpy(directory, current, length);
     directory[length] = 0;
     return {kNoError};
@@ -69,9 +72,11 @@ Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[64]) {
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
 DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
     constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
-    uint8_t letter = drive == 0 ? CurrentDriveOnHost() : drive - 1;
-    if (letter >= 26)
+    uint8_t letter = DriveOfNumber(drive, CurrentDriveOnHost());
+    if (letter >= kDriveCount)
         return invalid;
+    if (fat::Volume* volume = host::VolumeOfDrive(letter); volume != nullptr)
+        return host::onvolume::GetDriveFigures(*volume);
     Result<int> root = host::DriveRootDirectory(letter);
     struct statfs figures;
     if (!root.Ok() || host::sys::Fstatfs(root.Value(), &figures) != 0)
@@ -85,6 +90,8 @@ DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
 
 // The new directory takes its DOS name in capitals: "C:\Test " makes TEST.
 Status MakeDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::MakeDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -100,6 +107,8 @@ Status MakeDirectoryOnHost(const char* path) try {
 
 // A link is no directory to remove, whatever it leads to: 3 as for a file, 5 when it is blocked.
 Status RemoveDirectoryOnHost(const char* path) try {
+    if (host::VolumePath on = host::VolumeOfPath(path); on.volume != nullptr)
+        return host::onvolume::RemoveDirectory(on);
     Result<host::ResolvedPath> resolvedDirectory = host::ResolvePath(path);
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
@@ -140,7 +149,7 @@ Status ChangeDirectory(const char* path) {
     return host::Watched<kChangeDirectory>([&] { return ChangeDirectoryOnHost(path); }, path);
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
     return host::Watched<kGetCurrentDirectory>([&] { return GetCurrentDirectoryOnHost(drive, directory); }, drive, directory);
 }
 

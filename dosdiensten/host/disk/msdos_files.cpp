@@ -18,6 +18,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/trace/watched_call.h"
@@ -62,6 +63,8 @@ namespace msdos {
 namespace {
 
 Result<uint16_t> CreateFileOnHost(const char* name, uint16_t attributes) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::CreateFile(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -92,6 +95,8 @@ Result<uint16_t> CreateFileOnHost(const char* name, uint16_t attributes) try {
 }
 
 Result<uint16_t> OpenFileOnHost(const char* name, uint8_t access) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::OpenFile(on, access);
     // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
     uint8_t mode = access & 0x07;
     uint8_t sharing = (access >> 4) & 0x07;
@@ -119,6 +124,8 @@ Result<uint16_t> ReadHandleOnHost(uint16_t number, void* data, uint16_t count) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::ReadHandle(*handle, data, count);
     if (handle->access == kWriteAccess)
         return Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -146,6 +153,8 @@ Result<uint16_t> WriteHandleOnHost(uint16_t number, const void* data, uint16_t c
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return msdos::Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::WriteHandle(*handle, data, count);
     if (handle->access == kReadAccess)
         return msdos::Failure{kAccessDenied};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -184,6 +193,8 @@ Result<uint32_t> MovePointerOnHost(uint16_t number, uint8_t origin, uint32_t off
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::MovePointer(*handle, origin, offset);
     if (origin > kFromEnd)
         return Failure{kInvalidFunction};
     if (handle->kind == host::HandleKind::NoDevice)
@@ -212,6 +223,8 @@ Result<uint32_t> GetFileTimeOnHost(uint16_t number) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return Failure{kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::GetFileTime(*handle);
     if (handle->kind == host::HandleKind::NoDevice)
         return host::DosTimeStampOf(time(nullptr));
     struct stat status;
@@ -226,6 +239,8 @@ Status SetFileTimeOnHost(uint16_t number, uint32_t stamp) {
     const host::Handle* handle = host::FindHandle(number);
     if (handle == nullptr)
         return {kInvalidHandle};
+    if (handle->kind == host::HandleKind::VolumeFile)
+        return host::onvolume::SetFileTime(*handle, stamp);
     if (handle->kind == host::HandleKind::NoDevice)
         return {kNoError};
     const Result<time_t> when = host::HostTimeOf(stamp);
@@ -239,6 +254,8 @@ Status SetFileTimeOnHost(uint16_t number, uint32_t stamp) {
 // The entry goes also while a handle holds the file open: the handle keeps it until it is closed.
 // A link goes itself, never what it leads to.
 Status DeleteFileOnHost(const char* name) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::DeleteFile(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -268,6 +285,10 @@ Status DeleteFileOnHost(const char* name) try {
 
 // An open file keeps its handle under the new name. A link is renamed itself.
 Status RenameFileOnHost(const char* from, const char* to) try {
+    host::VolumePath onFrom = host::VolumeOfPath(from);
+    host::VolumePath onTo = host::VolumeOfPath(to);
+    if (onFrom.volume != nullptr || onTo.volume != nullptr)
+        return onFrom.volume != nullptr ? host::onvolume::RenameFile(onFrom, onTo) : Status{kNotSameDevice};
     Result<host::ResolvedPath> resolvedSource = host::ResolvePath(from);
     if (!resolvedSource.Ok())
         return resolvedSource.PassOn();
@@ -301,6 +322,8 @@ Status RenameFileOnHost(const char* from, const char* to) try {
 }
 
 Result<uint16_t> GetAttributesOnHost(const char* name) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::GetAttributes(on);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();
@@ -320,6 +343,8 @@ Result<uint16_t> GetAttributesOnHost(const char* name) try {
 }
 
 Status SetAttributesOnHost(const char* name, uint16_t attributes) try {
+    if (host::VolumePath on = host::VolumeOfPath(name); on.volume != nullptr)
+        return host::onvolume::SetAttributes(on, attributes);
     Result<host::ResolvedPath> resolvedFile = host::ResolvePath(name);
     if (!resolvedFile.Ok())
         return resolvedFile.PassOn();

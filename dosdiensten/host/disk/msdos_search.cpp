@@ -28,6 +28,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/host_names.h"
 #include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
@@ -356,6 +357,8 @@ void SetTransferAreaOnHost(void* area) {
 }
 
 Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
+    if (host::VolumePath on = host::VolumeOfPath(pattern); on.volume != nullptr)
+        return host::onvolume::FindFirst(on, attributes, &Area());
     // The walk holds descriptors of its own: another listing may have to give its up first.
     Result<host::PathWalk> walked = host::PathWalk{};
     Status reached = FreeingDescriptors(kSlotCount, [&] {
@@ -402,6 +405,9 @@ Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
 }
 
 Status FindNextOnHost() try {
+    // A search's state begins with its drive, on a volume drive as on a directory drive.
+    if (fat::Volume* volume = host::VolumeOfDrive(Area().State[0]); volume != nullptr)
+        return host::onvolume::FindNext(*volume, &Area());
     return Step(Area(), kNoMoreFiles);
 } catch (const std::bad_alloc&) {
     return host::NotEnoughMemory();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/host/process/drive_ends.h"
 #include "dosdiensten/host/process/host_signals.h"
 #include "dosdiensten/host/process/stack_guard.h"
 #include "dosdiensten/host/process/stop_location.h"
@@ -67,6 +68,7 @@ void OnTermination(int signal) {
     if (terminationRequested) {
         terminal_ends::RestoreAndShow();
         terminal_ends::KeepScreen(255);
+        drive_ends::Sync();
         _exit(255);
     }
     terminationRequested = 1;
@@ -105,6 +107,7 @@ void OnCrash(int signal) {
     terminal_ends::BoundWaits();
     terminal_ends::RestoreAndShow();
     terminal_ends::KeepScreenAtSignal(signal);
+    drive_ends::Sync();
     raise(signal); // the default action, reset on entry
 }
 

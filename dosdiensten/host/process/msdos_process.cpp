@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "dosdiensten/host/process/drive_ends.h"
 #include "dosdiensten/host/process/terminal_ends.h"
 #include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/trace/watched_call.h"
@@ -26,6 +27,7 @@ void WriteCharacterOnHost(uint8_t character) {
 }
 
 void TerminateOnHost(uint8_t returnCode) {
+    host::drive_ends::Close();
     host::terminal_ends::KeepScreen(returnCode);
     host::sys::ExitGroup(returnCode);
 }
@@ -38,6 +40,7 @@ void WriteCharacter(uint8_t character) {
 
 void Terminate(uint8_t returnCode) {
     host::Watched<kTerminate>([&] { TerminateOnHost(returnCode); }, returnCode);
+    __builtin_unreachable(); // exit_group does not come back
 }
 
 } // namespace msdos
