@@ -76,16 +76,6 @@ msdos::Result<OpenDirectory> OpenRoot(uint8_t drive) {
     return directory;
 }
 
-// The drive's current directory, in a descriptor of the caller's own.
-msdos::Result<OpenDirectory> OpenCurrent(uint8_t drive) {
-    msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
-    if (!current.Ok())
-        return current.PassOn();
-    if (current.Value() == nullptr)
-        return OpenRoot(drive);
-    return Copy(*current.Value());
-}
-
 // A directory below the root by its real names (no link among them), opened from the root.
 msdos::Result<OpenDirectory> OpenReal(uint8_t drive, const std::string& below) {
     msdos::Result<OpenDirectory> directory = OpenRoot(drive);
@@ -413,20 +403,32 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
     } else {
         walk.drive = CurrentDriveNumber();
     }
-    msdos::Result<const char*> root = DriveRoot(walk.drive);
-    if (!root.Ok()) {
-        trace::Because(root.Error() == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
-        return root.PassOn();
+    // A relative name, on a drive whose current directory is open and still there, is walked from it
+    // alone: the drive's root is looked at only where the walk starts from it.
+    const bool relative = path[0] != '\\';
+    msdos::Result<const OpenDirectory*> current = static_cast<const OpenDirectory*>(nullptr);
+    if (relative)
+        current = CurrentDirectoryOpen(walk.drive);
+    if (current.Ok() && current.Value() != nullptr) {
+        walk.hostRoot = DriveRootPath(walk.drive);
+    } else {
+        msdos::Result<const char*> root = DriveRoot(walk.drive);
+        if (!root.Ok()) {
+            trace::Because(root.Error() == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
+            return root.PassOn();
+        }
+        if (!current.Ok())
+            return current.PassOn(); // the current directory removed
+        walk.hostRoot = root.Value();
     }
-    walk.hostRoot = root.Value();
     msdos::Result<OpenDirectory> start = OpenDirectory{};
-    if (path[0] == '\\') {
+    if (!relative) {
         ++path;
         start = OpenRoot(walk.drive);
     } else {
         walk.hostBelowRoot = CurrentDirectoryHost(walk.drive);
         walk.dosBelowRoot = CurrentDirectoryDos(walk.drive);
-        start = OpenCurrent(walk.drive);
+        start = current.Value() != nullptr ? Copy(*current.Value()) : OpenRoot(walk.drive);
     }
     if (!start.Ok())
         return start.PassOn();
