@@ -1,6 +1,6 @@
 // proef: tries the services a program of one's own is made of. It writes ten records to PROEF.DAT,
 // reads two back from record 3, shows the file's length and time stamp and sets the stamp to
-// 1 January 2000 12:00; then today's date, the version of MS-DOS, its arguments, the value of PROEF
+// 1 January 2000 12:00; then today's date and time, the version of MS-DOS, its arguments, the value of PROEF
 // in the environment, and the double of a number typed.
 
 #include "dosdiensten/console.h"
@@ -15,6 +15,7 @@ uint8_t Terug[2][8];
 uint32_t Tijdstempel;
 DateAndTime Delen;
 CalendarDate Vandaag;
+ClockTime Nu;
 DosVersionNumber Versie;
 BoundedString<126> Argument;
 BoundedString<126> Antwoord;
@@ -125,6 +126,17 @@ void ProgramMain() {
     WriteText(Dag(Vandaag.DayOfWeek));
     WriteText(" ");
     ToonDatum(Vandaag.Day, Vandaag.Month, Vandaag.Year);
+    EndLine();
+    CheckIo();
+    GetTime(Nu);
+    WriteText("Tijd: ");
+    TweeCijfers(Nu.Hour);
+    WriteText(":");
+    TweeCijfers(Nu.Minute);
+    WriteText(":");
+    TweeCijfers(Nu.Second);
+    WriteText(",");
+    TweeCijfers(Nu.Hundredths);
     EndLine();
     CheckIo();
     GetDosVersion(Versie);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <string>
 
 #ifndef LINK_CHECKS_DIR
@@ -140,26 +141,31 @@ TEST_F(ExampleOnBothBuilds, ProefShowsTheSameApartFromClockVersionArgumentZeroAn
     scenario.differences = {
         {2, 3, "time stamps: the Linux file is made now and keeps 5701h; DOSBox 0.74 gives the files it "
                "creates on an image a zero date and answers 5701h without keeping it"},
-        {4, 5, "the date of each run's own clock, and the version: DOSBox's own (it answers 5.00, as the "
-               "Linux layer does)"},
-        {7, 7, "argument 0: the program's host path on Linux, its DOS path under DOSBox"},
+        {4, 6, "the date and time of each run's own clock, and the version: DOSBox's own (it answers "
+               "5.00, as the Linux layer does)"},
+        {8, 8, "argument 0: the program's host path on Linux, its DOS path under DOSBox"},
     };
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     const std::vector<std::string>& linux = runs.linux.rows;
-    ASSERT_GE(linux.size(), 13u);
+    ASSERT_GE(linux.size(), 14u);
     EXPECT_EQ(linux[0], "Vanaf record 3 gelezen: Record 3, Record 4");
     EXPECT_EQ(linux[1], "Lengte: 10 records, positie: record 5");
     EXPECT_EQ(linux[3], "Nieuw tijdstempel: 01-01-2000 12:00:00");
-    EXPECT_EQ(linux[5], "MS-DOS versie 5.00");
-    EXPECT_EQ(linux[6], "Argumenten: 2");
-    EXPECT_EQ(linux[7], "  0: " + kProef);
-    EXPECT_EQ(linux[8], "  1: EEN");
-    EXPECT_EQ(linux[9], "  2: TWEE");
-    EXPECT_EQ(linux[10], "PROEF in de omgeving: JA");
-    EXPECT_EQ(linux[11], "Geef een getal: 21");
-    EXPECT_EQ(linux[12], "Het dubbele is 42");
-    EXPECT_EQ(runs.dos.screen.rows[7], "  0: D:\\PROEF.COM") << runs.dos.screen.Dump();
+    EXPECT_EQ(linux[6], "MS-DOS versie 5.00");
+    EXPECT_EQ(linux[7], "Argumenten: 2");
+    EXPECT_EQ(linux[8], "  0: " + kProef);
+    EXPECT_EQ(linux[9], "  1: EEN");
+    EXPECT_EQ(linux[10], "  2: TWEE");
+    EXPECT_EQ(linux[11], "PROEF in de omgeving: JA");
+    EXPECT_EQ(linux[12], "Geef een getal: 21");
+    EXPECT_EQ(linux[13], "Het dubbele is 42");
+    EXPECT_EQ(runs.dos.screen.rows[8], "  0: D:\\PROEF.COM") << runs.dos.screen.Dump();
+    // The clock's rows have their form on both: "Tijd: 18:31:02,45".
+    const std::regex clock(R"(Tijd: [0-2][0-9]:[0-5][0-9]:[0-5][0-9],[0-9][0-9])");
+    EXPECT_TRUE(std::regex_match(linux[5], clock)) << linux[5];
+    EXPECT_TRUE(std::regex_match(runs.dos.screen.rows[5], clock)) << runs.dos.screen.rows[5];
+    EXPECT_EQ(runs.dos.screen.rows[4].substr(0, 9), "Vandaag: ");
     EXPECT_EQ(runs.dos.exitCode, 0);
     EXPECT_TRUE(SameOutcome(runs, scenario.differences));
 
@@ -196,6 +202,7 @@ TEST(ProefTraced, ShowsEachCallWithWhatTheHostDid) {
              "5700h  GetFileTime         handle 5                               2821h 6000h = 01-01-2000 12:00:00\n"
              "         fstatat     ",
              "2Ah    GetDate ",
+             "2Ch    GetTime ",
              "30h    GetVersion                                                 5.0\n",
          })
         EXPECT_NE(trace.find(line), std::string::npos) << line << "\nnot in:\n" << trace;
