@@ -56,8 +56,11 @@ TEST(MemoryLimit, EveryLimitFromTwoToSixtyFourMiBEndsAsARunMayEndForWantOfMemory
         GTEST_SKIP() << "the sanitizers reserve terabytes of address space, which prlimit --as refuses";
     ScratchDirectory drive, traces;
     MakeLargeDirectory(drive.path());
-    std::vector<int> limits; // KiB
-    for (int limit = 2048; limit <= 12288; limit += 512)
+    // KiB: finely where the loader, the run-time and the set-up begin to fit, then coarser.
+    std::vector<int> limits;
+    for (int limit = 2048; limit < 4096; limit += 64)
+        limits.push_back(limit);
+    for (int limit = 4096; limit <= 12288; limit += 512)
         limits.push_back(limit);
     for (int limit : {16384, 24576, 32768, 49152, 65536})
         limits.push_back(limit);
@@ -65,7 +68,7 @@ TEST(MemoryLimit, EveryLimitFromTwoToSixtyFourMiBEndsAsARunMayEndForWantOfMemory
     int endings[4] = {};
     for (size_t i = 0; i < limits.size(); ++i) {
         for (bool traced : {false, true}) {
-            if (traced && i % 2 != 0)
+            if (traced && (limits[i] < 4096 || i % 2 != 0)) // traced where the listing can be made
                 continue;
             const std::string limit = std::to_string(limits[i]) + " KiB" + (traced ? ", traced" : "");
             SCOPED_TRACE(limit);

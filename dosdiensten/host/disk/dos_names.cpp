@@ -2,6 +2,7 @@
 #include "dosdiensten/host/disk/dos_names.h"
 
 #include "dosdiensten/decimal_text.h"
+#include "dosdiensten/dos_numbers.h"
 
 namespace host {
 
@@ -62,7 +63,7 @@ bool IsDosNameCharacter(uint8_t c) {
 
 uint8_t DosCapital(uint8_t c) {
     if (c >= 'a' && c <= 'z')
-        return static_cast<uint8_t>(c - 0x20);
+        return static_cast<uint8_t>(c & ~msdos::kLowerCaseBit);
     switch (c) {
     case 0x81:
         return 0x9A; // ü

@@ -355,7 +355,7 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
     const uint8_t* path = reinterpret_cast<const uint8_t*>(dosPath);
     PathWalk walk;
     if (path[0] != 0 && path[1] == ':') {
-        walk.drive = static_cast<uint8_t>((path[0] & ~0x20) - 'A');
+        walk.drive = msdos::DriveOfLetter(path[0]);
         path += 2;
     } else {
         walk.drive = CurrentDriveNumber();
