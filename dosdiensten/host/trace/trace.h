@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/pc.h"
 #include "dosdiensten/trace/call_lines.h"
 #include "dosdiensten/trace/trace_line.h"
 
@@ -78,7 +79,7 @@ inline void NoteHostError(int hostErrno) {
 void NoteCellsSlow(uint8_t row, uint8_t count);
 void NoteScrollSlow();
 void NoteClearedSlow();
-void NoteShownSlow();
+void NoteShownSlow(pc::CellPosition cursor);
 inline void NoteCells(uint8_t row, uint8_t count) {
     if (tracing) [[unlikely]]
         NoteCellsSlow(row, count);
@@ -91,9 +92,11 @@ inline void NoteCleared() {
     if (tracing) [[unlikely]]
         NoteClearedSlow();
 }
-inline void NoteShown() {
+// The cursor as the screen left it, from the caller, which holds the console's lock: the trace asks
+// the screen nothing.
+inline void NoteShown(pc::CellPosition cursor) {
     if (tracing) [[unlikely]]
-        NoteShownSlow();
+        NoteShownSlow(cursor);
 }
 
 // From the signal handlers: only a flag, written as a line at the next line of the trace.
