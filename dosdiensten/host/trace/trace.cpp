@@ -662,6 +662,15 @@ void BecauseSlow(const char* reason) {
     KeepHostLine(reportLine);
 }
 
+void NoteVolumeSlow(const TraceLine& what) {
+    if (!inCall)
+        return;
+    FlushPendingHostLine();
+    reportLine.Clear();
+    reportLine.Column(kHostColumn).Text("volume").Column(kHostArgumentsColumn).Append(what);
+    KeepHostLine(reportLine);
+}
+
 void WriteCritical(uint16_t error) {
     FlushPendingHostLine();
     reportLine.Clear();

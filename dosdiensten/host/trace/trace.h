@@ -58,6 +58,10 @@ inline void Because(const char* reason) {
         BecauseSlow(reason);
 }
 
+// What a volume drive read or wrote on its medium for the call in progress (a sector, a FAT entry,
+// a directory slot): a line of its own under the call's.
+void NoteVolumeSlow(const TraceLine& what);
+
 // Whether the call in progress has a line under it yet: a host call or a reason.
 bool HostLinesWritten();
 
