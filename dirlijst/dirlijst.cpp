@@ -5,7 +5,7 @@
 #include "dosdiensten/program.h"
 #include "dosdiensten/search.h"
 
-BoundedString<79> Zoekpatroon;
+BoundedString<PathLength> Zoekpatroon;
 SearchRecord Zoekresultaat;
 DateAndTime DatumTijd;
 uint8_t Teller;

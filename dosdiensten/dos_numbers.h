@@ -16,7 +16,39 @@ constexpr uint8_t VolumeLabel = 0x08;
 constexpr uint8_t Directory = 0x10;
 constexpr uint8_t Archive = 0x20;
 
+// The lengths of names and paths as the programs keep them, in characters.
+constexpr uint16_t PathLength = 79;      // a name bound to a file variable, a search's pattern, FExpand's result
+constexpr uint16_t DirPartLength = 67;   // FSplit's directory part: a drive, a directory of 63, two backslashes
+constexpr uint16_t NamePartLength = 8;   // FSplit's name part
+constexpr uint16_t ExtPartLength = 4;    // FSplit's extension part: the dot and three
+
 namespace msdos {
+
+// The limits of MS-DOS's own, in characters; a zero byte follows in a buffer one longer.
+constexpr uint16_t kPathBufferSize = PathLength + 1;           // a name or pattern handed to MS-DOS
+constexpr uint16_t kDirectoryPathLength = 127;                // the path of 39h, 3Ah and 3Bh
+constexpr uint16_t kCurrentDirectoryLength = 63;              // 47h's answer: no drive, no outer backslashes
+constexpr uint16_t kCurrentDirectorySize = kCurrentDirectoryLength + 1;
+constexpr uint16_t kLastStandardHandle = 4;                    // 0-4: the standard devices
+
+// Drives: 0 = A: for the layer; 36h and 47h count from 1, with 0 for the current drive.
+constexpr uint8_t kDriveCount = 26;
+constexpr uint8_t kDriveC = 2;         // the drive of the start
+constexpr uint8_t kLowerCaseBit = 0x20; // 'a' - 'A': a letter in either case without it is a capital
+// The drive a letter names, in either case (kDriveCount or more for a character that is no letter).
+constexpr uint8_t DriveOfLetter(uint8_t letter) {
+    return static_cast<uint8_t>((letter & ~kLowerCaseBit) - 'A');
+}
+constexpr char LetterOfDrive(uint8_t drive) {
+    return static_cast<char>('A' + drive);
+}
+// A drive counted from 1, 0 for the current drive, as 0 = A:.
+constexpr uint8_t DriveOfNumber(uint8_t number, uint8_t current) {
+    return number == 0 ? current : static_cast<uint8_t>(number - 1);
+}
+constexpr uint8_t NumberOfDrive(uint8_t drive) {
+    return static_cast<uint8_t>(drive + 1);
+}
 
 constexpr uint8_t kAttributeBits = ReadOnly | Hidden | SystemFile | VolumeLabel | Directory | Archive;
 

@@ -8,10 +8,10 @@ uint8_t OpenAccessMode = msdos::kReadWriteAccess;
 
 namespace {
 
-// At most 79 characters of the name, ending earlier at a zero, then a zero byte.
-void FormBoundName(TextView name, uint8_t (&destination)[80]) {
+// At most PathLength characters of the name, ending earlier at a zero, then a zero byte.
+void FormBoundName(TextView name, uint8_t (&destination)[msdos::kPathBufferSize]) {
     uint16_t length = 0;
-    while (length < 79 && length < name.length && name[length] != 0) {
+    while (length < PathLength && length < name.length && name[length] != 0) {
         destination[length] = name[length];
         ++length;
     }
@@ -224,7 +224,7 @@ void CloseFile(FileVariable& file) {
 }
 
 void RenameFile(FileVariable& file, TextView newName) {
-    uint8_t formed[80];
+    uint8_t formed[msdos::kPathBufferSize];
     FormBoundName(newName, formed);
     msdos::Status renamed = msdos::RenameFile(BoundNameText(file), reinterpret_cast<const char*>(formed));
     if (KeepIoError(renamed))

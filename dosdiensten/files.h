@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "dosdiensten/bounded_string.h"
+#include "dosdiensten/dos_numbers.h"
 
 // The state of a FileVariable.
 enum class FileState : uint16_t {
@@ -24,7 +25,7 @@ struct FileVariable {
     uint16_t FileHandle;
     FileState OpenState;
     uint16_t RecordSize;
-    uint8_t BoundName[80]; // at most 79 characters and a zero byte
+    uint8_t BoundName[msdos::kPathBufferSize]; // at most PathLength (79) characters and a zero byte
 };
 
 static_assert(offsetof(FileVariable, FileHandle) == 0);

@@ -6,7 +6,7 @@
 
 DosPath FormDosPath(TextView path) {
     DosPath formed;
-    uint16_t length = path.length < 127 ? path.length : 127;
+    uint16_t length = path.length < msdos::kDirectoryPathLength ? path.length : msdos::kDirectoryPathLength;
     for (uint16_t i = 0; i < length; ++i)
         formed.text[i] = static_cast<char>(path[i]);
     formed.text[length] = 0;
@@ -31,7 +31,7 @@ void ChangeDirectory(TextView path) {
     if (formed.text[0] == 0)
         return;
     if (formed.text[1] == ':') {
-        uint8_t drive = static_cast<uint8_t>((static_cast<uint8_t>(formed.text[0]) & ~0x20) - 'A');
+        uint8_t drive = msdos::DriveOfLetter(static_cast<uint8_t>(formed.text[0]));
         msdos::SelectDrive(drive);
         if (msdos::CurrentDrive() != drive) {
             IoError = msdos::kInvalidDrive;

@@ -106,7 +106,7 @@ Status DeleteFile(const char* name);                                            
 Result<uint32_t> MovePointer(uint16_t handle, uint8_t origin, uint32_t offset);
 Result<uint16_t> GetAttributes(const char* name);                                // 4300h
 Status SetAttributes(const char* name, uint16_t attributes);                     // 4301h
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]);                // 47h, 0 = current, 1 = A:
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[kCurrentDirectorySize]); // 47h, 0 = current, 1 = A:
 [[noreturn]] void Terminate(uint8_t returnCode);                                 // 4Ch
 Status FindFirst(const char* pattern, uint16_t attributes); // 4Eh, a SearchRecord at the transfer area
 Status FindNext();                                          // 4Fh

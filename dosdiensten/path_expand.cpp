@@ -11,11 +11,11 @@ void PathNormaliser::Put(uint8_t character) {
     }
 }
 
-BoundedString<79> PathNormaliser::Finish() {
+BoundedString<PathLength> PathNormaliser::Finish() {
     ResolveLastComponent();
     if (EndsWith(":"))
         Keep('\\');
-    BoundedString<79> result{};
+    BoundedString<PathLength> result{};
     result.Assign(TextView(text_, length_));
     return result;
 }

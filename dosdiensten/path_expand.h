@@ -3,7 +3,7 @@
 // The expansion of a path, apart from the platform that answers its two questions. As every pure
 // unit of the services, it is given the platform as an object of the caller's type, here Queries:
 //   uint8_t CurrentDrive();                                                // 0 = A:
-//   msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[64]);  // 1 = A:
+//   msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[msdos::kCurrentDirectorySize]);  // 1 = A:
 // msdos.h behind a thin adapter (paths.cpp), or a table in a test.
 
 #include <stdint.h>
@@ -17,10 +17,10 @@
 class PathNormaliser {
   public:
     void Put(uint8_t character);
-    BoundedString<79> Finish();
+    BoundedString<PathLength> Finish();
 
   private:
-    static constexpr uint16_t capacity = 2 + 1 + 63 + 1 + 255;
+    static constexpr uint16_t capacity = 2 + 1 + msdos::kCurrentDirectoryLength + 1 + 255;
 
     void Keep(uint8_t character);
     template <size_t N> bool EndsWith(const char (&tail)[N]) const;
@@ -30,7 +30,7 @@ class PathNormaliser {
     uint16_t length_ = 0;
 };
 
-template <class Queries> BoundedString<79> ExpandPath(TextView path, Queries& queries) {
+template <class Queries> BoundedString<PathLength> ExpandPath(TextView path, Queries& queries) {
     PathNormaliser out;
     uint8_t letter;
     uint16_t rest = 0;
@@ -38,7 +38,7 @@ template <class Queries> BoundedString<79> ExpandPath(TextView path, Queries& qu
         letter = path[0];
         rest = 2;
     } else {
-        letter = static_cast<uint8_t>('A' + queries.CurrentDrive());
+        letter = static_cast<uint8_t>(msdos::LetterOfDrive(queries.CurrentDrive()));
     }
     if (letter >= 'a' && letter <= 'z')
         letter -= 'a' - 'A';
@@ -48,10 +48,10 @@ template <class Queries> BoundedString<79> ExpandPath(TextView path, Queries& qu
     if (rest == path.length || path[rest] != '\\') {
         out.Put('\\');
         // Only a letter names a drive; anything else counts from the root, as a missing drive does.
-        char directory[64];
-        if (letter >= 'A' && letter <= 'Z' && queries.CurrentDirectory(letter - 64, directory).Ok() &&
+        char directory[msdos::kCurrentDirectorySize];
+        if (letter >= 'A' && letter <= 'Z' && queries.CurrentDirectory(msdos::NumberOfDrive(msdos::DriveOfLetter(letter)), directory).Ok() &&
             directory[0] != 0) {
-            for (uint16_t i = 0; i < 63 && directory[i] != 0; ++i)
+            for (uint16_t i = 0; i < msdos::kCurrentDirectoryLength && directory[i] != 0; ++i)
                 out.Put(static_cast<uint8_t>(directory[i]));
             out.Put('\\');
         }

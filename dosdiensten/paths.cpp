@@ -7,7 +7,7 @@ namespace {
 
 struct DosQueries {
     uint8_t CurrentDrive() { return msdos::CurrentDrive(); }
-    msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[64]) {
+    msdos::Status CurrentDirectory(uint8_t drive, char (&directory)[msdos::kCurrentDirectorySize]) {
         return msdos::GetCurrentDirectory(drive, directory);
     }
 };
@@ -19,7 +19,7 @@ TextView Part(const uint8_t* start, uint16_t length, uint16_t maximum) {
 
 } // namespace
 
-BoundedString<79> FExpand(TextView path) {
+BoundedString<PathLength> FExpand(TextView path) {
     DosQueries queries;
     return ExpandPath(path, queries);
 }
@@ -32,7 +32,7 @@ void FSplit(TextView path, BoundedStringRef directory, BoundedStringRef name, Bo
     while (dot < path.length && path[dot] != '.')
         ++dot;
 
-    directory.Assign(Part(path.characters, nameStart, 67));
+    directory.Assign(Part(path.characters, nameStart, DirPartLength));
     name.Assign(Part(path.characters + nameStart, dot - nameStart, 8));
     extension.Assign(Part(path.characters + dot, path.length - dot, 4));
 }

@@ -26,8 +26,8 @@ void FinishSearchStep(SearchRecord& record, msdos::Status status) {
 } // namespace
 
 void FindFirst(TextView pattern, uint16_t mask, SearchRecord& record) {
-    char text[80];
-    uint16_t length = pattern.length < 79 ? pattern.length : 79;
+    char text[msdos::kPathBufferSize];
+    uint16_t length = pattern.length < PathLength ? pattern.length : PathLength;
     for (uint16_t i = 0; i < length; ++i)
         text[i] = static_cast<char>(pattern[i]);
     text[length] = 0;

@@ -6,7 +6,7 @@
 #include "dosdiensten/program.h"
 #include "dosdiensten/search.h"
 
-BoundedString<79> Zoekpatroon;
+BoundedString<PathLength> Zoekpatroon;
 SearchRecord Zoekresultaat;
 BoundedString<6> Letters;
 int32_t Aantal;

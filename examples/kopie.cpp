@@ -8,8 +8,8 @@
 #include "dosdiensten/program.h"
 #include "dosdiensten/system.h"
 
-BoundedString<79> Bron;
-BoundedString<79> Doel;
+BoundedString<PathLength> Bron;
+BoundedString<PathLength> Doel;
 FileVariable Origineel;
 FileVariable Kopie;
 uint8_t Buffer[4096];
@@ -31,8 +31,8 @@ void ProgramMain() {
     GetArgument(1, Bron);
     GetArgument(2, Doel);
     // The copy is made anew: a file copied onto itself would be empty before it was read.
-    BoundedString<79> VolBron = FExpand(Bron);
-    BoundedString<79> VolDoel = FExpand(Doel);
+    BoundedString<PathLength> VolBron = FExpand(Bron);
+    BoundedString<PathLength> VolDoel = FExpand(Doel);
     bool Zelfde = VolBron.length == VolDoel.length;
     for (uint8_t i = 0; Zelfde && i < VolBron.length; ++i)
         Zelfde = VolBron.characters[i] == VolDoel.characters[i];

@@ -19,7 +19,7 @@ ClockTime Nu;
 DosVersionNumber Versie;
 BoundedString<126> Argument;
 BoundedString<126> Antwoord;
-BoundedString<79> Waarde;
+BoundedString<PathLength> Waarde;
 int32_t Getal;
 
 TextView Dag(uint16_t nummer) {

@@ -7,14 +7,14 @@
 #include "dosdiensten/program.h"
 #include "dosdiensten/search.h"
 
-BoundedString<79> Directorynaam;
-BoundedString<79> Bestandsnaam;
+BoundedString<PathLength> Directorynaam;
+BoundedString<PathLength> Bestandsnaam;
 FileVariable Bestand;
 BoundedString<255> Tekst;
 uint16_t Attribuut;
-BoundedString<67> Dir;
-BoundedString<8> Naam;
-BoundedString<4> Ext;
+BoundedString<DirPartLength> Dir;
+BoundedString<NamePartLength> Naam;
+BoundedString<ExtPartLength> Ext;
 
 void ToonBestanden(uint16_t attribuutmasker) {
     SearchRecord Zoekresultaat;

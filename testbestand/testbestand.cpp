@@ -5,7 +5,7 @@
 #include "dosdiensten/program.h"
 #include "dosdiensten/search.h"
 
-BoundedString<79> Bestandsnaam;
+BoundedString<PathLength> Bestandsnaam;
 FileVariable Bestand;
 SearchRecord Zoekresultaat;
 

@@ -49,7 +49,7 @@ Status ChangeDirectory(const char* path) {
     return {CallDos(r)};
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[msdos::kCurrentDirectorySize]) {
     Registers r;
     LoadCall<kGetCurrentDirectory>(r, drive, directory);
     const uint16_t error = CallDos(r);

@@ -101,7 +101,7 @@ public:
     msdos::Status MakeDirectory(const char* cwd, const char* path);   // 39h
     msdos::Status RemoveDirectory(const char* cwd, const char* path); // 3Ah; 16 for cwd itself
     // 3Bh: the directory's DOS form below the root, for the caller to keep as the current one.
-    msdos::Status ChangeDirectory(const char* cwd, const char* path, char (&directory)[64]);
+    msdos::Status ChangeDirectory(const char* cwd, const char* path, char (&directory)[msdos::kCurrentDirectorySize]);
 
     msdos::Status FindFirst(const char* cwd, const char* pattern, uint16_t mask, SearchContinuation& state,
                             FoundEntry& found);                               // 4Eh

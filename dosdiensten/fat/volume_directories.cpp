@@ -117,7 +117,7 @@ msdos::Status Volume::RemoveDirectory(const char* cwd, const char* path) {
     return {freed != 0 ? freed : flushed};
 }
 
-msdos::Status Volume::ChangeDirectory(const char* cwd, const char* path, char (&directory)[64]) {
+msdos::Status Volume::ChangeDirectory(const char* cwd, const char* path, char (&directory)[msdos::kCurrentDirectorySize]) {
     if (!open_)
         return {msdos::kDriveNotReady};
     msdos::Result<Walked> walked = Walk(cwd, path, false);
@@ -135,7 +135,7 @@ msdos::Status Volume::ChangeDirectory(const char* cwd, const char* path, char (&
     size_t length = 0;
     while (walked.Value().dosForm[length] != 0)
         ++length;
-    if (length > 63)
+    if (length > msdos::kCurrentDirectoryLength)
         return {msdos::kPathNotFound};
     __builtin_memcpy(directory, walked.Value().dosForm, length + 1);
     return {msdos::kNoError};

@@ -15,7 +15,7 @@ uint8_t Low(uint16_t word) {
 }
 
 void PutDrive(TraceLine& into, uint8_t letter) {
-    into.Character(static_cast<char>('A' + letter)).Character(':');
+    into.Character(msdos::LetterOfDrive(letter)).Character(':');
 }
 
 // A drive number as 36h and 47h take it: 0 the current drive, 1 A:.
@@ -67,7 +67,9 @@ void PutFound(TraceLine& into, const SearchRecord& record) {
 
 // Whether the name is relative and on the same drive as the other, for one " in" for both.
 bool SamePlace(const char* from, const char* to) {
-    auto drive = [](const char* name) { return name[0] != 0 && name[1] == ':' ? name[0] | 0x20 : 0; };
+    auto drive = [](const char* name) {
+        return name[0] != 0 && name[1] == ':' ? msdos::DriveOfLetter(static_cast<uint8_t>(name[0])) : msdos::kDriveCount;
+    };
     auto relative = [](const char* name) {
         const char* rest = name[0] != 0 && name[1] == ':' ? name + 2 : name;
         return rest[0] != '\\';

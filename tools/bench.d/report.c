@@ -1,5 +1,5 @@
 // The benchmark's report: medians of the rounds, each round's ratios, and every speed target with the
-// figure measured and PASS or FAIL.
+// figure measured and PASS or FAIL (judged in a full run only).
 #define _GNU_SOURCE
 #include <limits.h>
 #include <stdio.h>
@@ -185,10 +185,16 @@ struct Target {
     double most;
 };
 
+// The targets are set for a full run, at 100000 files: a run of other sizes (--quick, --sizes) shows
+// the figures beside them and judges none.
 static int PrintTargets(const struct Bench* bench, const struct Target* targets, int count) {
     const int big = bench->sizes[bench->sizeCount - 1];
-    printf("\nTargets, at %d files into the pseudo-terminal%s:\n", big,
-           big == 100000 ? "" : " (they are set at 100000 files)");
+    const int judged = big == 100000;
+    if (judged)
+        printf("\nTargets, at %d files into the pseudo-terminal:\n", big);
+    else
+        printf("\nTargets, for a full run at 100000 files; here at %d files into the pseudo-terminal, not judged:\n",
+               big);
     int failed = 0;
     for (int t = 0; t < count; ++t) {
         const struct Target* target = &targets[t];
@@ -197,9 +203,9 @@ static int PrintTargets(const struct Bench* bench, const struct Target* targets,
             continue;
         }
         const int pass = target->measured <= target->most;
-        failed += !pass;
+        failed += judged && !pass;
         printf("  %-38s %8.2f  at most %-5g  %s\n", target->what, target->measured, target->most,
-               pass ? "PASS" : "FAIL");
+               !judged ? "for a full run" : pass ? "PASS" : "FAIL");
     }
     return failed;
 }

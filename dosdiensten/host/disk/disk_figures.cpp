@@ -7,8 +7,9 @@ namespace host {
 msdos::DriveFigures DriveFiguresFor(uint64_t totalBytes, uint64_t freeBytes) {
     constexpr uint64_t sectorBytes = 512;
     constexpr uint64_t mostClusters = 65535;
+    constexpr uint64_t mostSectorsPerCluster = 64;
     uint64_t sectorsPerCluster = 1;
-    while (sectorsPerCluster < 64 && totalBytes / (sectorsPerCluster * sectorBytes) > mostClusters)
+    while (sectorsPerCluster < mostSectorsPerCluster && totalBytes / (sectorsPerCluster * sectorBytes) > mostClusters)
         sectorsPerCluster *= 2;
     uint64_t clusterBytes = sectorsPerCluster * sectorBytes;
     uint64_t total = totalBytes / clusterBytes;

@@ -2,6 +2,7 @@
 #include "dosdiensten/host/disk/dos_names.h"
 
 #include "dosdiensten/decimal_text.h"
+#include "dosdiensten/dos_numbers.h"
 
 namespace host {
 
@@ -62,7 +63,7 @@ bool IsDosNameCharacter(uint8_t c) {
 
 uint8_t DosCapital(uint8_t c) {
     if (c >= 'a' && c <= 'z')
-        return static_cast<uint8_t>(c - 0x20);
+        return static_cast<uint8_t>(c & ~msdos::kLowerCaseBit);
     switch (c) {
     case 0x81:
         return 0x9A; // ü
@@ -87,12 +88,10 @@ uint8_t DosCapital(uint8_t c) {
 
 bool FormDosName(const uint8_t* text, size_t length, bool wildcards, DosName& out) {
     Fill(out, ' ');
-    if (length == 1 && text[0] == '.') {
+    if (DotEntry dots = DotEntryOf(text, length); dots != DotEntry::None) {
         out.fields[0] = '.';
-        return true;
-    }
-    if (length == 2 && text[0] == '.' && text[1] == '.') {
-        out.fields[0] = out.fields[1] = '.';
+        if (dots == DotEntry::Parent)
+            out.fields[1] = '.';
         return true;
     }
     while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '.'))

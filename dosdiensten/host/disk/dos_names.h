@@ -22,6 +22,17 @@ uint8_t DosCapital(uint8_t character);      // a-z and the small letters of code
 // False for a name that no entry can have (an invalid character, a second dot, no base).
 bool FormDosName(const uint8_t* text, size_t length, bool wildcards, DosName& out);
 
+// The entries every directory but a root has: "." (the directory itself) and ".." (its parent).
+enum class DotEntry : uint8_t { None, Itself, Parent };
+constexpr DotEntry DotEntryOf(const char* text, size_t length) {
+    if (length == 0 || length > 2 || text[0] != '.' || (length == 2 && text[1] != '.'))
+        return DotEntry::None;
+    return length == 1 ? DotEntry::Itself : DotEntry::Parent;
+}
+inline DotEntry DotEntryOf(const uint8_t* text, size_t length) {
+    return DotEntryOf(reinterpret_cast<const char*>(text), length);
+}
+
 // A host name (already in code page 437) that, in capitals, is an 8.3 name exactly as it stands.
 bool IsValidShortName(const uint8_t* text, size_t length, DosName& out);
 

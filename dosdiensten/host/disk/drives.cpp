@@ -40,7 +40,7 @@ struct Drive {
 struct DriveTable {
     bool ready = false;
     int startError = 0; // the start directory has no path: no drive exists, OpenDriveRoots ends the run
-    uint8_t current = 2;
+    uint8_t current = msdos::kDriveC;
     Drive drives[DriveCount];
 };
 
@@ -92,8 +92,8 @@ void Map(uint8_t letter, Drive& drive, const char* directory, const std::string&
         OpenRoot(drive);
 }
 
-// The DOS form of the start directory below a drive's root, if every step has one within 63
-// characters; the directory itself opened.
+// The DOS form of the start directory below a drive's root, if every step has one within
+// kCurrentDirectoryLength characters; the directory itself opened.
 bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dosForm, HostFd& opened) {
     dosForm.clear();
     if (!drive.rootFd.Valid())
@@ -120,7 +120,7 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         at = slash + 1;
     }
     opened = std::move(directory);
-    return dosForm.size() <= 63;
+    return dosForm.size() <= msdos::kCurrentDirectoryLength;
 }
 
 // For the trace: the place of a name without a drive and directory of its own, " in C:\TEST".
@@ -129,9 +129,8 @@ void PutPlaceOfName(dostrace::TraceLine& into, const char* name) {
     const char* rest = hasDrive ? name + 2 : name;
     if (rest[0] == '\\')
         return;
-    const uint8_t drive = hasDrive ? static_cast<uint8_t>((static_cast<uint8_t>(name[0]) | 0x20) - 'a')
-                                   : CurrentDriveNumber();
-    into.Text(" in ").Character(static_cast<char>('A' + drive)).Text(":\\");
+    const uint8_t drive = hasDrive ? msdos::DriveOfLetter(static_cast<uint8_t>(name[0])) : CurrentDriveNumber();
+    into.Text(" in ").Character(msdos::LetterOfDrive(drive)).Text(":\\");
     if (drive < DriveCount)
         into.Dos(CurrentDirectoryDos(drive));
 }
@@ -149,13 +148,13 @@ void SetUp(DriveTable& table) {
     bool any = false;
     for (uint8_t letter = 0; letter < DriveCount; ++letter) {
         std::string variable = "DOS_DRIVE_";
-        variable += static_cast<char>('A' + letter);
+        variable += msdos::LetterOfDrive(letter);
         const char* value = getenv(variable.c_str());
         Map(letter, table.drives[letter], value, start);
         any = any || table.drives[letter].exists;
     }
     if (!any)
-        Map(2, table.drives[2], start.c_str(), start);
+        Map(msdos::kDriveC, table.drives[msdos::kDriveC], start.c_str(), start);
 
     // The current drive: the one whose directory holds the start directory, the deepest.
     int best = -1;
@@ -184,8 +183,8 @@ void SetUp(DriveTable& table) {
         }
         return;
     }
-    table.current = 2;
-    if (!table.drives[2].exists)
+    table.current = msdos::kDriveC;
+    if (!table.drives[msdos::kDriveC].exists)
         for (uint8_t letter = 0; letter < DriveCount; ++letter)
             if (table.drives[letter].exists) {
                 table.current = letter;
@@ -213,7 +212,7 @@ void OpenDriveRoots() {
         if (!drive.exists || drive.volume || drive.rootFd.Valid() || IsMissingDirectory(drive.rootError))
             continue;
         std::string what = "drive ";
-        what += static_cast<char>('A' + letter);
+        what += msdos::LetterOfDrive(letter);
         what += ": " + drive.root;
         EndOnSetUpFailure(what.c_str(), drive.rootError);
     }

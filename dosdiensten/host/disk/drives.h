@@ -25,7 +25,7 @@ struct OpenDirectory {
     std::string below;
 };
 
-constexpr uint8_t DriveCount = 26;
+constexpr uint8_t DriveCount = msdos::kDriveCount;
 
 // Sets the table up and opens every mapped drive's directory. A directory that is missing (or that
 // cannot be reached, or is no directory) stays a drive that is not ready; any other failure (no
@@ -48,7 +48,7 @@ uint8_t CurrentDriveNumber();
 void SetCurrentDriveNumber(uint8_t drive); // only a drive that exists becomes current
 
 // The current directory of a drive below its root: in DOS form ("TEST\SUB", no outer backslashes,
-// empty for the root, at most 63 characters) and as the host names of the entries DOS named on the
+// empty for the root, at most kCurrentDirectoryLength characters) and as the host names of the entries DOS named on the
 // way ("Test/sub"; a link among them stands as its own name). Empty strings for a drive that does
 // not exist.
 const char* CurrentDirectoryDos(uint8_t drive);

@@ -14,7 +14,7 @@ namespace host {
 namespace {
 
 using msdos::kReadWriteAccess;
-constexpr Handle standardHandles[5] = {
+constexpr Handle standardHandles[msdos::kLastStandardHandle + 1] = {
     {HandleKind::HostFile, kReadWriteAccess, 0},  {HandleKind::HostFile, kReadWriteAccess, 1},
     {HandleKind::HostFile, kReadWriteAccess, 2},  {HandleKind::NoDevice, kReadWriteAccess, -1},
     {HandleKind::NoDevice, kReadWriteAccess, -1},
@@ -56,7 +56,7 @@ void ResetHandles() {
     for (uint16_t number = 0; number < HandleCount; ++number) {
         if (table[number].kind == HandleKind::HostFile && table[number].descriptor > 2)
             host::sys::Close(table[number].descriptor);
-        table[number] = number < 5 ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
+        table[number] = number <= msdos::kLastStandardHandle ? standardHandles[number] : Handle{HandleKind::Free, 0, -1};
     }
 }
 

@@ -147,9 +147,10 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
             const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
             const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            const size_t length = strlen(name);
+            if (DotEntryOf(name, length) != DotEntry::None)
                 continue;
-            each(name, strlen(name));
+            each(name, length);
         }
     }
     sys::Close(reading.fd);

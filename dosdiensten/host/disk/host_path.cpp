@@ -40,8 +40,7 @@ msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
     PathWalk& walk = walked.Value();
     ResolvedPath resolved;
     resolved.drive = walk.drive;
-    bool dots = (walk.lastLength == 1 && walk.last[0] == '.') ||
-                (walk.lastLength == 2 && walk.last[0] == '.' && walk.last[1] == '.');
+    bool dots = DotEntryOf(walk.last, walk.lastLength) != DotEntry::None;
     if (walk.lastLength == 0 || dots) {
         // "C:", "C:\", "SUB\", "." and "..": the path names a directory of the walk itself, the
         // entry of its last name in the directory before.

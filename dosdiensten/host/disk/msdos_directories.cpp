@@ -47,7 +47,7 @@ Status ChangeDirectoryOnHost(const char* path) try {
     if (walk.lastLength > 0)
         if (Status entered = host::EnterComponent(walk, walk.last, walk.lastLength); !entered.Ok())
             return entered;
-    if (walk.dosBelowRoot.size() > 63)
+    if (walk.dosBelowRoot.size() > kCurrentDirectoryLength)
         return {kPathNotFound};
     host::SetCurrentDirectory(walk.drive, walk.dosBelowRoot.c_str(), walk.hostBelowRoot.c_str(),
                               std::move(walk.directory));
@@ -56,14 +56,14 @@ Status ChangeDirectoryOnHost(const char* path) try {
     return host::NotEnoughMemory();
 }
 
-Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[64]) {
-    uint8_t number = drive == 0 ? host::CurrentDriveNumber() : static_cast<uint8_t>(drive - 1);
+Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
+    uint8_t number = DriveOfNumber(drive, host::CurrentDriveNumber());
     if (!host::DriveExists(number))
         return {kInvalidDrive};
     const char* current = host::CurrentDirectoryDos(number);
     size_t length = strlen(current);
-    if (length > 63)
-        length = 63;
+    if (length > kCurrentDirectoryLength)
+        length = kCurrentDirectoryLength;
     memcpy(directory, current, length);
     directory[length] = 0;
     return {kNoError};
@@ -72,8 +72,8 @@ Status GetCurrentDirectoryOnHost(uint8_t drive, char (&directory)[64]) {
 // An invalid drive, and one that is not ready, give FFFFh: a critical error below 39h fails so.
 DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
     constexpr DriveFigures invalid = {kInvalidDriveSectors, 0, 0, 0};
-    uint8_t letter = drive == 0 ? CurrentDriveOnHost() : drive - 1;
-    if (letter >= 26)
+    uint8_t letter = DriveOfNumber(drive, CurrentDriveOnHost());
+    if (letter >= kDriveCount)
         return invalid;
     if (fat::Volume* volume = host::VolumeOfDrive(letter); volume != nullptr)
         return host::onvolume::GetDriveFigures(*volume);
@@ -149,7 +149,7 @@ Status ChangeDirectory(const char* path) {
     return host::Watched<kChangeDirectory>([&] { return ChangeDirectoryOnHost(path); }, path);
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
     return host::Watched<kGetCurrentDirectory>([&] { return GetCurrentDirectoryOnHost(drive, directory); }, drive, directory);
 }
 

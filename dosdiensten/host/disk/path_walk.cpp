@@ -166,11 +166,12 @@ msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, 
         std::string component = std::move(pending.back());
         pending.pop_back();
         endsOnDirectory = false;
-        if (links == 0 && (component.empty() || component == "." || component == ".." ||
+        const DotEntry dots = DotEntryOf(component.data(), component.size());
+        if (links == 0 && (component.empty() || dots != DotEntry::None ||
                            component.find('/') != std::string::npos))
             return EntryLook{}; // no host entry's name
-        if (component == "." || component == "..") {
-            if (component == "..") {
+        if (dots != DotEntry::None) {
+            if (dots == DotEntry::Parent) {
                 if (at->below.empty())
                     return Blocked(); // above the drive's root
                 std::string up = at->below;
@@ -314,9 +315,10 @@ msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, s
 }
 
 msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
-    if (length == 1 && text[0] == '.')
+    const DotEntry dots = DotEntryOf(text, length);
+    if (dots == DotEntry::Itself)
         return {msdos::kNoError};
-    if (length == 2 && text[0] == '.' && text[1] == '.') {
+    if (dots == DotEntry::Parent) {
         if (walk.hostBelowRoot.empty())
             return {msdos::kNoError};
         PopComponent(walk.hostBelowRoot, '/');
@@ -355,7 +357,7 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
     const uint8_t* path = reinterpret_cast<const uint8_t*>(dosPath);
     PathWalk walk;
     if (path[0] != 0 && path[1] == ':') {
-        walk.drive = static_cast<uint8_t>((path[0] & ~0x20) - 'A');
+        walk.drive = msdos::DriveOfLetter(path[0]);
         path += 2;
     } else {
         walk.drive = CurrentDriveNumber();

@@ -1,6 +1,8 @@
 // The packed time stamp of host times.
 #include "dosdiensten/host/disk/time_stamp.h"
 
+#include "dosdiensten/search.h"
+
 namespace host {
 
 uint32_t PackDosTimeStamp(int year, int month, int day, int hour, int minute, int second) {
@@ -24,14 +26,15 @@ uint32_t DosTimeStampOf(time_t time) {
 }
 
 msdos::Result<time_t> HostTimeOf(uint32_t stamp) {
-    const unsigned date = stamp >> 16, clock = stamp & 0xFFFF;
+    DateAndTime parts;
+    SplitTimeStamp(stamp, parts);
     struct tm local = {};
-    local.tm_year = int(date >> 9) + 80;
-    local.tm_mon = int((date >> 5) & 15) - 1;
-    local.tm_mday = int(date & 31);
-    local.tm_hour = int(clock >> 11);
-    local.tm_min = int((clock >> 5) & 63);
-    local.tm_sec = int(clock & 31) * 2;
+    local.tm_year = parts.Year - 1900;
+    local.tm_mon = parts.Month - 1;
+    local.tm_mday = parts.Day;
+    local.tm_hour = parts.Hour;
+    local.tm_min = parts.Minute;
+    local.tm_sec = parts.Second;
     local.tm_isdst = -1;
     const struct tm asked = local;
     const time_t when = mktime(&local);

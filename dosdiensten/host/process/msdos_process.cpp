@@ -40,6 +40,7 @@ void WriteCharacter(uint8_t character) {
 
 void Terminate(uint8_t returnCode) {
     host::Watched<kTerminate>([&] { TerminateOnHost(returnCode); }, returnCode);
+    __builtin_unreachable(); // exit_group does not come back
 }
 
 } // namespace msdos

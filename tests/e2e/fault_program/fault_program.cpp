@@ -24,7 +24,8 @@ namespace {
 AllocationRecord unmapped; // counts until the file is mapped
 volatile AllocationRecord* record = &unmapped;
 
-void Count() {
+// Not called under AddressSanitizer, which brings its own allocator that nothing here counts.
+[[maybe_unused]] void Count() {
     record->calls = record->calls + 1;
 }
 
