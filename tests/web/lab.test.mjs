@@ -121,6 +121,11 @@ test("Step pauses before 3Ch with BESTAND.DAT not yet on the drive; the next ste
   assert.match(await page.textContent("#trace"), /3Ch +CreateFile.*handle 5/);
   await page.click("#continue");
   await page.waitForSelector("body[data-state=waiting]");
+  // The README's picture: LAB_SCREENSHOT names where it goes (tools/readme-examples).
+  if (process.env.LAB_SCREENSHOT) {
+    await page.setViewportSize({ width: 1600, height: 820 });
+    await page.screenshot({ path: process.env.LAB_SCREENSHOT, fullPage: true });
+  }
   await page.context().close();
 });
 

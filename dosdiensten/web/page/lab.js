@@ -107,6 +107,7 @@ function traceEnd(line, registers) {
   head.textContent = head.textContent.padEnd(64) + "  " + line;
   if (line.includes("(injected)")) item.classList.add("injected");
   if (registers) item.lastChild.textContent += "\n" + registers;
+  item.scrollIntoView({ block: "nearest" });
 }
 
 function hooks() {
@@ -124,6 +125,8 @@ function hooks() {
     waitKey: () => {
       if (keys.length) return keys.shift();
       setState("waiting");
+      refreshDrive();
+      $("status").textContent = `${$("program").value} wacht op een toets.`;
       $("screen").focus();
       return new Promise((resolve) => (keyWaiter = resolve));
     },
@@ -147,6 +150,7 @@ function resume(error = 0) {
   const go = resumeStep;
   resumeStep = null;
   setState("running");
+  $("status").textContent = `${$("program").value} loopt.`;
   if (go) go(error);
 }
 
