@@ -447,7 +447,7 @@ void PresentOrEndRun() {
         Grid().ForgetChanges();
     else if (console.frames.Due() || !console.frames.LeavePending(ShowPendingFrame, !EndUnderWay()))
         ShowFrame();
-    trace::NoteShown();
+    trace::NoteShown(Grid().Cursor());
 }
 
 KeyStroke ReadKey() {

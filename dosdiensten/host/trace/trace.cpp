@@ -662,6 +662,15 @@ void BecauseSlow(const char* reason) {
     KeepHostLine(reportLine);
 }
 
+void NoteVolumeSlow(const TraceLine& what) {
+    if (!inCall)
+        return;
+    FlushPendingHostLine();
+    reportLine.Clear();
+    reportLine.Column(kHostColumn).Text("volume").Column(kHostArgumentsColumn).Append(what);
+    KeepHostLine(reportLine);
+}
+
 void WriteCritical(uint16_t error) {
     FlushPendingHostLine();
     reportLine.Clear();
@@ -699,8 +708,7 @@ void NoteClearedSlow() {
     screen.firstRow = screen.lastRow = -1;
 }
 
-void NoteShownSlow() {
-    const pc::CellPosition cursor = pc::ReadCursor();
+void NoteShownSlow(pc::CellPosition cursor) {
     const bool moved = cursor.row != screen.cursor.row || cursor.column != screen.cursor.column;
     if (!screen.cleared && screen.characters == 0 && screen.scrolls == 0 && !moved)
         return;
