@@ -1,6 +1,7 @@
 // The trace against strace: a program run with and without DOSDIENSTEN_TRACE makes the same system
 // calls on the drive's files and directories (descriptors renumbered), apart from the trace file's
-// own; sends the terminal the same bytes; and every call strace shows on the drive after the set-up
+// own; leaves the terminal showing the same (every row and cell, the cursor, the rows scrolled off;
+// not byte for byte, as frames go out on a clock and a frame's bytes depend on when it falls); and every call strace shows on the drive after the set-up
 // stands in the trace under its MS-DOS call, by the kernel's name. Debian 12's strace names some
 // calls by number or otherwise, mapped here: syscall_0x1d0 getxattrat, syscall_0x1cf setxattrat,
 // syscall_0x1c4 fchmodat2, newfstatat fstatat.
@@ -167,9 +168,25 @@ void ThreeFiles(const std::string& drive) {
         WriteFile(drive + "/" + name, name);
 }
 
+// What the terminal shows: the rows scrolled off, every row with its cells' colours and attributes
+// marked, and the cursor.
+std::string Shown(const Screen& screen) {
+    std::string shown;
+    for (const std::string& row : screen.ScrolledOff())
+        shown += "scrolled off |" + row + "|\n";
+    shown += screen.Dump();
+    for (int row = 0; row < screen.Rows(); ++row)
+        for (int column = 0; column < screen.Columns(); ++column) {
+            const ScreenCell cell = screen.Cell(row, column);
+            if (!cell.defaultColours || !cell.plain)
+                shown += "cell " + std::to_string(row) + "," + std::to_string(column) + ": " + cell.style + "\n";
+        }
+    return shown;
+}
+
 struct StracedRun {
     std::vector<Call> calls;
-    std::string terminal;
+    std::string terminal; // as shown at the end
     int exitCode = -1;
 };
 
@@ -189,7 +206,7 @@ StracedRun Straced(const Scenario& scenario, bool traced, const std::string& tra
         TerminalSession session(options);
         EXPECT_TRUE(session.WaitForExit());
         run.exitCode = session.ExitCode();
-        run.terminal = session.screen().Received();
+        run.terminal = Shown(session.screen());
     }
     // The drive's path as the calls name it, the same in both runs.
     std::vector<Call> calls = StraceCalls(straceFile);
@@ -207,7 +224,7 @@ StracedRun Straced(const Scenario& scenario, bool traced, const std::string& tra
 
 class TraceAgainstStrace : public testing::TestWithParam<Scenario> {};
 
-TEST_P(TraceAgainstStrace, SameDriveCallsAndTerminalBytesAndEveryCallTraced) {
+TEST_P(TraceAgainstStrace, SameDriveCallsAndScreenAndEveryCallTraced) {
     if (access(kStrace, X_OK) != 0)
         GTEST_SKIP() << "strace is not installed";
     if (kSanitizerBuild)
