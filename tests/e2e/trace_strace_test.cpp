@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/sanitizers.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,9 +164,13 @@ void ReadOnlyTestDat(const std::string& drive) {
     WriteFile(drive + "/TEST.DAT", "");
     chmod((drive + "/TEST.DAT").c_str(), 0444);
 }
+// With one fixed time: the two runs' drives are made a moment apart, and a listing shows the time.
 void ThreeFiles(const std::string& drive) {
-    for (const char* name : {"EEN.TXT", "TWEE.TXT", "lange naam.tekst"})
+    const struct timespec fixed[2] = {{1700000000, 0}, {1700000000, 0}};
+    for (const char* name : {"EEN.TXT", "TWEE.TXT", "lange naam.tekst"}) {
         WriteFile(drive + "/" + name, name);
+        utimensat(AT_FDCWD, (drive + "/" + name).c_str(), fixed, 0);
+    }
 }
 
 // What the terminal shows: the rows scrolled off, every row with its cells' colours and attributes
