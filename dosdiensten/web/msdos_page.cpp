@@ -187,23 +187,23 @@ Status CloseHandle(uint16_t handle) {
 }
 
 Result<uint16_t> ReadHandle(uint16_t handle, void* data, uint16_t count) {
-    return host::Watched<kReadHandle>(
-        [&]() -> Result<uint16_t> {
+    return host::WatchedTransfer<kReadHandle>(
+        [&](uint16_t moved) -> Result<uint16_t> {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
                 return Failure{kInvalidHandle};
-            return web::Drive().ReadHandle(number, data, count);
+            return web::Drive().ReadHandle(number, data, moved);
         },
         handle, data, count);
 }
 
 Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
-    return host::Watched<kWriteHandle>(
-        [&]() -> Result<uint16_t> {
+    return host::WatchedTransfer<kWriteHandle>(
+        [&](uint16_t moved) -> Result<uint16_t> {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
                 return Failure{kInvalidHandle};
-            return web::Drive().WriteHandle(number, data, count);
+            return web::Drive().WriteHandle(number, data, moved);
         },
         handle, data, count);
 }

@@ -38,7 +38,7 @@ void PutPlace(TraceLine& into, const char* name) {
 
 class PageWatcher final : public msdos::CallWatcher {
   public:
-    uint16_t Starting(uint16_t function, const msdos::CallRegisters& in) override {
+    msdos::CallAnswer Starting(uint16_t function, const msdos::CallRegisters& in) override {
         CountCall();
         if (function == msdos::kSetTransferArea)
             searchArea = in.dsdx;
@@ -51,9 +51,9 @@ class PageWatcher final : public msdos::CallWatcher {
         const uint16_t chosen = static_cast<uint16_t>(
             lab_call_starting(function, line.Data(), line.Size(), registers.Data(), registers.Size()));
         // The page's choice during a pause first; a rule it set then counts from this call on.
-        const uint16_t error = chosen != msdos::kNoError ? chosen : failer.Decide(function);
-        injected = error != msdos::kNoError;
-        return error;
+        const msdos::CallAnswer answer = chosen != msdos::kNoError ? msdos::CallAnswer{chosen} : failer.Decide(function);
+        injected = answer.Injected();
+        return answer;
     }
 
     void Ended(uint16_t function, const msdos::CallRegisters&, const msdos::CallRegisters& out) override {

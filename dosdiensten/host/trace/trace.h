@@ -27,6 +27,12 @@ namespace trace {
 // names. One that cannot be made ends the process with the set-up failure's exit code, 254.
 void OpenFromEnvironment();
 
+// From the process entry, before the trace is opened and before the program's first step: the
+// rules of DOSDIENSTEN_FAIL (trace/call_failure.h), which fail the calls they name on purpose, each
+// such call marked in the trace as injected. A value that is no list of rules ends the process with
+// 254, its reason on standard error. Unset or empty: no rule, and no watcher for them.
+void FailFromEnvironment();
+
 constexpr int kWidth = 100;
 // The columns of a call's line, and the indent of the host's lines under it.
 constexpr int kFunctionColumn = 0;
