@@ -40,7 +40,7 @@ void Put32(uint8_t* at, uint32_t value) {
 
 } // namespace
 
-void FormatDisk() {
+uint32_t FormatDisk() {
     memset(diskBytes, 0, sizeof diskBytes);
     // The partition table: one active FAT16 partition (06h) to the end, its end at cylinder 64,
     // head 15, sector 63.
@@ -77,6 +77,7 @@ void FormatDisk() {
         const uint8_t firstEntries[4] = {0xF8, 0xFF, 0xFF, 0xFF};
         memcpy(fatStart, firstEntries, sizeof firstEntries);
     }
+    return (kPartitionStart + kReserved + 2 * kFatSectors) * fat::kSectorBytes;
 }
 
 bool OpenDrive() {

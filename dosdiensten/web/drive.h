@@ -18,8 +18,9 @@ constexpr uint8_t kDriveC = 2; // 0 = A:
 
 extern uint8_t diskBytes[kDiskSectors * fat::kSectorBytes];
 
-// A new empty disk: the partition table, and a FAT16 volume with an empty root.
-void FormatDisk();
+// A new empty disk: the partition table, and a FAT16 volume with an empty root. Returns the bytes
+// from the start that hold anything but zeros.
+uint32_t FormatDisk();
 // The volume on diskBytes opened; false with nothing open when its structures cannot be right.
 bool OpenDrive();
 fat::Volume& Drive();

@@ -18,6 +18,7 @@ namespace {
 char tailText[127];
 uint8_t tailLength;
 char programPath[64];
+char startDirectory[64];
 uint16_t calls;
 
 // Asyncify's record of a paused run: where the saved stack is, and its end.
@@ -67,8 +68,9 @@ DOSDIENSTEN_EXPORT(lab_disk) uint8_t* LabDisk() {
 DOSDIENSTEN_EXPORT(lab_disk_size) uint32_t LabDiskSize() {
     return sizeof web::diskBytes;
 }
-DOSDIENSTEN_EXPORT(lab_format) void LabFormat() {
-    web::FormatDisk();
+// A new disk; the bytes from the start that are not all zeros.
+DOSDIENSTEN_EXPORT(lab_format) uint32_t LabFormat() {
+    return web::FormatDisk();
 }
 
 // Room for the page's texts: the arguments (code page 437, at most 126 bytes) and the program's
@@ -79,18 +81,29 @@ DOSDIENSTEN_EXPORT(lab_tail) char* LabTail() {
 DOSDIENSTEN_EXPORT(lab_program_path) char* LabProgramPath() {
     return web::programPath;
 }
+// The directory of drive C: the run starts in (DOS form, "GROOT" or "\\GROOT"), empty for the root.
+DOSDIENSTEN_EXPORT(lab_start_directory) char* LabStartDirectory() {
+    return web::startDirectory;
+}
 DOSDIENSTEN_EXPORT(lab_asyncify_data) web::AsyncifyData* LabAsyncifyData() {
     return &web::asyncifyData;
 }
 
 // The run itself: StartRun's steps on the drive in lab_disk. Returns only when the drive cannot be
-// opened (1) or, through Asyncify, when the run pauses.
+// opened (1), when the start directory is none of it (2) or, through Asyncify, when the run pauses.
 DOSDIENSTEN_EXPORT(lab_run) uint32_t LabRun(uint32_t watch) {
     web::tailText[sizeof web::tailText - 1] = 0;
     const size_t length = strlen(web::tailText);
     web::tailLength = static_cast<uint8_t>(length < 126 ? length : 126);
     if (!web::OpenDrive())
         return 1;
+    web::startDirectory[sizeof web::startDirectory - 1] = 0;
+    if (web::startDirectory[0] != 0) {
+        char directory[64];
+        if (!web::Drive().ChangeDirectory("", web::startDirectory, directory).Ok())
+            return 2;
+        memcpy(web::CurrentDirectory(), directory, sizeof directory);
+    }
     if (watch != 0)
         web::WatchCalls();
     StartServices();

@@ -195,3 +195,29 @@ test("keys: the line editor's keys, and Ctrl-Break giving ^C and 255", async () 
   assert.match(await breaking.textContent("#status"), /exitcode 255/);
   await breaking.context().close();
 });
+
+test("Stop ends a paused run where it is; an image loaded in its place is the drive", async () => {
+  const page = await openLab("schijfdemo");
+  await page.click("#step");
+  await page.waitForSelector("body[data-state=paused]");
+  await page.click("#stop");
+  await page.waitForSelector("body[data-state=ended]");
+  assert.match(await page.textContent("#status"), /schijfdemo gestopt\./);
+  assert.equal(await page.locator("#trace li").count(), 1);
+
+  // The image of another page, with a directory, loaded here; dirlijst started in it.
+  const other = await openLab("schijfdemo");
+  await putFile(other, "IN.TXT", "in de map");
+  const image = await downloadImage(other);
+  await other.context().close();
+  await page.setInputFiles("#load-image", image);
+  await page.waitForSelector("#tree tr[data-path='C:\\\\IN.TXT']");
+  await page.setInputFiles("#load-image", { name: "kapot.img", mimeType: "application/octet-stream", buffer: Buffer.alloc(1000) });
+  await page.waitForFunction(() => /kapot\.img: geen schijfkopie/.test(document.querySelector("#drive-state").textContent));
+  assert.ok(await page.$("#tree tr[data-path='C:\\\\IN.TXT']"), "a refused image leaves the drive as it was");
+  await page.selectOption("#program", "dirlijst");
+  await page.fill("#start-dir", "GEENMAP");
+  await runToEnd(page);
+  assert.match(await page.textContent("#status"), /Die map is er niet op C:/);
+  await page.context().close();
+});

@@ -28,6 +28,21 @@ async function moduleOf(name) {
   return modules.get(name);
 }
 
+// The screen drawn at most once a frame, and at once where the run pauses, waits or ends.
+let shownCells = null;
+let screenFrame = 0;
+function present(cells, row, column) {
+  shownCells = [Uint8Array.from(cells), row, column];
+  if (!screenFrame) screenFrame = requestAnimationFrame(flushScreen);
+}
+function flushScreen() {
+  if (screenFrame) cancelAnimationFrame(screenFrame);
+  screenFrame = 0;
+  if (shownCells) drawScreen(...shownCells);
+  shownCells = null;
+  flushTrace();
+}
+
 // The screen: one row a line, a span for each run of one attribute.
 function drawScreen(cells, cursorRow, cursorColumn) {
   const screen = $("screen");
@@ -82,7 +97,18 @@ function beep() {
   setTimeout(() => $("screen").classList.remove("bell"), 200);
 }
 
-// The trace panel: a line for each call, its registers under it.
+// The trace panel: a line for each call, its registers under it; new lines gathered and added at
+// most once a frame.
+let currentItem = null;
+let traceBatch = document.createDocumentFragment();
+let traceFrame = 0;
+function flushTrace() {
+  if (traceFrame) cancelAnimationFrame(traceFrame);
+  traceFrame = 0;
+  if (traceBatch.childNodes.length) $("trace").append(traceBatch);
+  currentItem?.scrollIntoView({ block: "nearest" });
+}
+
 function traceStart(fn, line, registers) {
   const item = document.createElement("li");
   item.className = "current";
@@ -93,37 +119,40 @@ function traceStart(fn, line, registers) {
   regs.className = "registers";
   regs.textContent = registers;
   item.append(head, regs);
-  document.querySelector("#trace .current")?.removeAttribute("aria-current");
-  document.querySelector("#trace .current")?.classList.remove("current");
-  $("trace").append(item);
-  item.scrollIntoView({ block: "nearest" });
-  return item;
+  currentItem?.removeAttribute("aria-current");
+  currentItem?.classList.remove("current");
+  currentItem = item;
+  traceBatch.append(item);
+  if (!traceFrame) traceFrame = requestAnimationFrame(flushTrace);
 }
 
 function traceEnd(line, registers) {
-  const item = document.querySelector("#trace .current");
+  const item = currentItem;
   if (!item) return;
   const head = item.firstChild;
   head.textContent = head.textContent.padEnd(64) + "  " + line;
   if (line.includes("(injected)")) item.classList.add("injected");
   if (registers) item.lastChild.textContent += "\n" + registers;
-  item.scrollIntoView({ block: "nearest" });
 }
 
 function hooks() {
   return {
-    present: (cells, row, column) => drawScreen(cells, row, column),
+    present,
     beep,
     message: (code) => { message += String.fromCharCode(code); },
     end: (code) => {
+      flushScreen();
       const text = message.trim();
-      $("status").textContent = code === null ? "De schijf is onleesbaar: maak haar leeg."
+      $("status").textContent = code === -1 ? "De schijf is onleesbaar: maak haar leeg."
+        : code === -2 ? `Die map is er niet op C:.`
         : `${text ? text + " " : ""}Einde, exitcode ${code}.`;
-      $("status").dataset.exit = code ?? "";
+      $("status").dataset.exit = code;
     },
     keyWaiting: () => keys.length > 0,
     waitKey: () => {
       if (keys.length) return keys.shift();
+      if (!document.body.dataset.firstWait) document.body.dataset.firstWait = performance.now().toFixed(1);
+      flushScreen();
       setState("waiting");
       refreshDrive();
       $("status").textContent = `${$("program").value} wacht op een toets.`;
@@ -133,6 +162,7 @@ function hooks() {
     callStarting: (fn, line, registers) => {
       traceStart(fn, line, registers);
       if (!stepping) return 0;
+      flushScreen();
       setState("paused");
       $("status").textContent = `Gepauzeerd voor ${line.slice(0, 27).trim()}: ${registers}`;
       $("continue").disabled = false;
@@ -162,6 +192,8 @@ async function startRun(step) {
   message = "";
   keys = [];
   $("trace").replaceChildren();
+  traceBatch = document.createDocumentFragment();
+  currentItem = null;
   $("status").textContent = `${name} loopt.`;
   delete $("status").dataset.exit;
   run = new Run(module, hooks());
@@ -175,7 +207,9 @@ async function startRun(step) {
   $("continue").disabled = !step;
   setState("running");
   refreshDrive();
-  await run.start(toCp437(" " + $("arguments").value.trim()), toCp437(`C:\\${name.toUpperCase()}.COM`));
+  await run.start(toCp437(" " + $("arguments").value.trim()), toCp437(`C:\\${name.toUpperCase()}.COM`),
+                  toCp437($("start-dir").value.trim().replace(/^C:/i, "")));
+  flushScreen();
   disk.set(run.disk());
   if (run.stopped) $("status").textContent = `${name} gestopt.`;
   run = null;
@@ -294,10 +328,28 @@ async function putFiles(files) {
   $("drive-state").textContent = names.join("; ");
 }
 
+// A disk image from the user's machine in place of the drive: one of the drive's own size and
+// layout (as the download gives, or tools/fat-image makes) whose volume can be read.
+async function loadImage(file) {
+  if (run || !file) return;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (bytes.length !== disk.length || !listTree(bytes).layout) {
+    $("drive-state").textContent = `${file.name}: geen schijfkopie van ${disk.length} bytes met een FAT-volume`;
+    return;
+  }
+  disk = bytes;
+  await saveDisk(disk);
+  lastTree = new Map();
+  refreshDrive();
+}
+
 async function newDisk() {
-  const helper = new Run(await moduleOf("dirlijst"), hooks());
-  helper.exports.lab_format();
-  return Uint8Array.from(helper.disk());
+  const helper = new Run(await moduleOf($("program").value), hooks());
+  // Past what lab_format tells (the partition table, the boot sector, the FATs) all is zeros.
+  const extent = helper.exports.lab_format();
+  const made = new Uint8Array(helper.exports.lab_disk_size());
+  made.set(helper.disk().subarray(0, extent));
+  return made;
 }
 
 function typed(event) {
@@ -332,11 +384,16 @@ function fillFail() {
 }
 
 async function main() {
+  // The program's module, the list and the kept drive fetched at once, side by side.
+  const query = new URLSearchParams(location.search);
+  const wanted = query.get("program");
+  if (wanted && /^[a-z0-9_]+$/.test(wanted)) moduleOf(wanted).catch(() => {});
+  const kept = loadDisk();
   const names = (await (await fetch("programs.txt")).text()).split("\n").filter(Boolean);
   $("program").replaceChildren(...names.map((n) => new Option(n, n)));
-  const wanted = new URLSearchParams(location.search).get("program");
   if (wanted && names.includes(wanted)) $("program").value = wanted;
-  disk = (await loadDisk()) ?? (await newDisk());
+  if (query.get("dir")) $("start-dir").value = query.get("dir");
+  disk = (await kept) ?? (await newDisk());
   fillFail();
   drawScreen(new Uint8Array(4000), 0, 0);
   $("run").addEventListener("click", () => startRun(false));
@@ -362,8 +419,10 @@ async function main() {
     lastTree = new Map();
     refreshDrive();
   });
+  $("load-image").addEventListener("change", (e) => loadImage(e.target.files[0]));
   refreshDrive();
   setState("idle");
+  if (query.get("run") === "1") startRun(false);
 }
 
 main();

@@ -65,13 +65,14 @@ export class Run {
   }
 
   // The whole run; resolves when it has ended, or when it was stopped at a wait.
-  async start(tail, programPath) {
+  async start(tail, programPath, startDirectory) {
     this.putText(this.exports.lab_tail(), tail, 127);
     this.putText(this.exports.lab_program_path(), programPath, 64);
+    this.putText(this.exports.lab_start_directory(), startDirectory, 64);
     for (;;) {
       const result = this.exports.lab_run(1);
       if (this.exports.asyncify_get_state() !== UNWINDING) {
-        if (result === 1) this.hooks.end(null);
+        if (result !== 0) this.hooks.end(-result);
         this.ended = true;
         return;
       }
