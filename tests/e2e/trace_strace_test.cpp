@@ -163,8 +163,10 @@ void ReadOnlyTestDat(const std::string& drive) {
     chmod((drive + "/TEST.DAT").c_str(), 0444);
 }
 void ThreeFiles(const std::string& drive) {
-    for (const char* name : {"EEN.TXT", "TWEE.TXT", "lange naam.tekst"})
+    for (const char* name : {"EEN.TXT", "TWEE.TXT", "lange naam.tekst"}) {
         WriteFile(drive + "/" + name, name);
+        SetLocalModificationTime(drive + "/" + name, 2001, 5, 6, 7, 8, 10); // the same in every run
+    }
 }
 
 struct StracedRun {
