@@ -18,8 +18,9 @@ const work = mkdtempSync(join(tmpdir(), "lab-test-"));
 let server, browser, base;
 
 before(async () => {
-  server = await serve(LAB_DIR);
-  base = `http://127.0.0.1:${server.address().port}/`;
+  // The build's folder of pages: the lab, and the page of a program of one's own beside it.
+  server = await serve(join(LAB_DIR, ".."));
+  base = `http://127.0.0.1:${server.address().port}/lab/`;
   browser = await launch();
 });
 after(async () => {
@@ -220,4 +221,19 @@ test("Stop ends a paused run where it is; an image loaded in its place is the dr
   await runToEnd(page);
   assert.match(await page.textContent("#status"), /Die map is er niet op C:/);
   await page.context().close();
+});
+
+test("a program of one's own, built with dosdiensten_add_web_program, runs on its own page", async () => {
+  const context = await browser.newContext({ timezoneId: "UTC" });
+  const page = await context.newPage();
+  await page.goto(base.replace(/lab\/$/, "own-page/"));
+  await page.waitForSelector("body[data-state=idle]");
+  assert.deepEqual(await page.$$eval("#program option", (o) => o.map((x) => x.value)), ["hallo"]);
+  await runToEnd(page);
+  await page.keyboard.type("Els");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("body[data-state=ended]");
+  assert.match((await rows(page)).join("\n"), /Hoe heet je\? Els\nDag Els, je naam staat in NAAM\.TXT\./);
+  assert.deepEqual(await page.$$eval("#tree tbody td", (t) => t.slice(0, 3).map((x) => x.textContent)), ["NAAM.TXT", "-----A", "3"]);
+  await context.close();
 });
