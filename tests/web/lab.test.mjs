@@ -62,6 +62,32 @@ async function downloadImage(page) {
   return path;
 }
 
+// DIRLIJST.COM under DOSBox with the image as drive C: (KEYRUN.COM of the DOS tests keeps its
+// screen): the screen's rows.
+function dosboxScreen(image) {
+  const dir = mkdtempSync(join(work, "dosbox-"));
+  const d = join(dir, "d");
+  execFileSync("mkdir", ["-p", d, join(dir, "home")]);
+  for (const name of ["DIRLIJST.COM", "KEYRUN.COM"]) execFileSync("cp", [join(HOST_BIN, "dos", name), d]);
+  writeFileSync(join(d, "KEYS.BIN"), "");
+  writeFileSync(join(dir, "dosbox.conf"),
+    "[sdl]\nfullscreen=false\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n[cpu]\ncycles=max\n" +
+    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n[autoexec]\n");
+  spawnSync("timeout", ["60", "dosbox", "-conf", join(dir, "dosbox.conf"), "-c", `mount d ${d}`,
+    "-c", `imgmount c ${image} -t hdd -fs fat -size 512,63,16,65`, "-c", "c:",
+    "-c", "d:\\keyrun.com d:\\dirlijst.com d:\\keys.bin d:\\result.bin", "-c", "exit"],
+    { cwd: dir, env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy", HOME: join(dir, "home") }, stdio: "ignore" });
+  const result = readFileSync(join(d, "RESULT.BIN"));
+  const columns = result[8000 + 13], count = result[8000 + 14];
+  const out = [];
+  for (let r = 0; r < count; ++r) {
+    let row = "";
+    for (let c = 0; c < columns; ++c) row += String.fromCharCode(result[(r * columns + c) * 2]);
+    out.push(row.trimEnd());
+  }
+  return out;
+}
+
 // The Linux build on a copy of the image: the screen kept at its first key wait (or its end).
 function linuxScreen(program, image) {
   const kept = join(work, `${program}-screen.txt`);
@@ -144,7 +170,7 @@ test("Fail: 3Dh with 5 in testbestand beside TEST.DAT stops the run with exit co
   await page.context().close();
 });
 
-test("a file put in is listed by dirlijst; the image passes fsck.fat -n", async () => {
+test("a file put in is listed by dirlijst; the image passes fsck.fat -n and DOSBox lists the same", async () => {
   const page = await openLab("dirlijst");
   await putFile(page, "Verslag over de proef.txt", "regel\r\n".repeat(500));
   await putFile(page, "KORT.TXT", "kort");
@@ -157,6 +183,9 @@ test("a file put in is listed by dirlijst; the image passes fsck.fat -n", async 
   execFileSync("dd", [`if=${image}`, `of=${partition}`, "bs=512", "skip=63", "status=none"]);
   const fsck = spawnSync("fsck.fat", ["-n", partition], { encoding: "utf8" });
   assert.equal(fsck.status, 0, fsck.stdout + fsck.stderr);
+  // The same entries under DOSBox (its times are the creation stamps, which the page leaves empty).
+  const names = (lines) => trimmed(lines).map((l) => l.slice(0, 12).trimEnd());
+  assert.deepEqual(names(dosboxScreen(image)), names(await rows(page)));
   await page.context().close();
 });
 
