@@ -2,6 +2,7 @@
 
 #include "dosdiensten/files.h"
 #include "scratch_drive.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ struct DirectoryFailure {
     uint16_t ioError;
 };
 
-void PrintTo(const DirectoryFailure& row, std::ostream* out) {
-    *out << row.name;
-}
+TEST_CASE_NAMES(DirectoryFailure)
 
 // On C: the directories FULL (holding a file) and SUB\DEEP, with SUB\DEEP current on C:; drive D:
 // exists with EMPTY current; Q: does not exist.
