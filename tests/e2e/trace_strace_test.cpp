@@ -1,7 +1,6 @@
 // The trace against strace: a program run with and without DOSDIENSTEN_TRACE makes the same system
 // calls on the drive's files and directories (descriptors renumbered), apart from the trace file's
-// own; leaves the terminal showing the same (every row and cell, the cursor, the rows scrolled off;
-// not byte for byte, as frames go out on a clock and a frame's bytes depend on when it falls); and every call strace shows on the drive after the set-up
+// own; sends the terminal the same bytes (without strace); and every call strace shows on the drive after the set-up
 // stands in the trace under its MS-DOS call, by the kernel's name. Debian 12's strace names some
 // calls by number or otherwise, mapped here: syscall_0x1d0 getxattrat, syscall_0x1cf setxattrat,
 // syscall_0x1c4 fchmodat2, newfstatat fstatat.
@@ -11,7 +10,6 @@
 #include "support/files.h"
 #include "support/sanitizers.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,34 +162,15 @@ void ReadOnlyTestDat(const std::string& drive) {
     WriteFile(drive + "/TEST.DAT", "");
     chmod((drive + "/TEST.DAT").c_str(), 0444);
 }
-// With one fixed time: the two runs' drives are made a moment apart, and a listing shows the time.
 void ThreeFiles(const std::string& drive) {
-    const struct timespec fixed[2] = {{1700000000, 0}, {1700000000, 0}};
     for (const char* name : {"EEN.TXT", "TWEE.TXT", "lange naam.tekst"}) {
         WriteFile(drive + "/" + name, name);
-        utimensat(AT_FDCWD, (drive + "/" + name).c_str(), fixed, 0);
+        SetLocalModificationTime(drive + "/" + name, 2001, 5, 6, 7, 8, 10); // the same in every run
     }
-}
-
-// What the terminal shows: the rows scrolled off, every row with its cells' colours and attributes
-// marked, and the cursor.
-std::string Shown(const Screen& screen) {
-    std::string shown;
-    for (const std::string& row : screen.ScrolledOff())
-        shown += "scrolled off |" + row + "|\n";
-    shown += screen.Dump();
-    for (int row = 0; row < screen.Rows(); ++row)
-        for (int column = 0; column < screen.Columns(); ++column) {
-            const ScreenCell cell = screen.Cell(row, column);
-            if (!cell.defaultColours || !cell.plain)
-                shown += "cell " + std::to_string(row) + "," + std::to_string(column) + ": " + cell.style + "\n";
-        }
-    return shown;
 }
 
 struct StracedRun {
     std::vector<Call> calls;
-    std::string terminal; // as shown at the end
     int exitCode = -1;
 };
 
@@ -211,7 +190,6 @@ StracedRun Straced(const Scenario& scenario, bool traced, const std::string& tra
         TerminalSession session(options);
         EXPECT_TRUE(session.WaitForExit());
         run.exitCode = session.ExitCode();
-        run.terminal = Shown(session.screen());
     }
     // The drive's path as the calls name it, the same in both runs.
     std::vector<Call> calls = StraceCalls(straceFile);
@@ -227,9 +205,43 @@ StracedRun Straced(const Scenario& scenario, bool traced, const std::string& tra
     return run;
 }
 
+// The bytes a run sends the terminal and its screen at the end, without strace, which slows a run
+// enough to split its output into frames of its own timing.
+struct TerminalRun {
+    std::string bytes;
+    std::string shown;
+};
+
+// What the terminal shows: the rows scrolled off, every row, each cell's colours and attributes
+// where they are not the terminal's own, and the cursor.
+std::string Shown(const Screen& screen) {
+    std::string shown;
+    for (const std::string& row : screen.ScrolledOff())
+        shown += "scrolled off |" + row + "|\n";
+    shown += screen.Dump();
+    for (int row = 0; row < screen.Rows(); ++row)
+        for (int column = 0; column < screen.Columns(); ++column) {
+            const ScreenCell cell = screen.Cell(row, column);
+            if (!cell.defaultColours || !cell.plain)
+                shown += "cell " + std::to_string(row) + "," + std::to_string(column) + ": " + cell.style + "\n";
+        }
+    return shown;
+}
+TerminalRun OnTerminal(const Scenario& scenario, bool traced) {
+    ScratchDirectory drive, traces;
+    scenario.prepare(drive.path());
+    RunOptions options = ProgramIn(scenario.program, drive.path());
+    if (traced)
+        options.environment.push_back({"DOSDIENSTEN_TRACE", traces / "trace.txt"});
+    options.typedBeforeStart = "\r";
+    TerminalSession session(options);
+    EXPECT_TRUE(session.WaitForExit());
+    return TerminalRun{session.screen().Received(), Shown(session.screen())};
+}
+
 class TraceAgainstStrace : public testing::TestWithParam<Scenario> {};
 
-TEST_P(TraceAgainstStrace, SameDriveCallsAndScreenAndEveryCallTraced) {
+TEST_P(TraceAgainstStrace, SameDriveCallsAndTerminalBytesAndEveryCallTraced) {
     if (access(kStrace, X_OK) != 0)
         GTEST_SKIP() << "strace is not installed";
     if (kSanitizerBuild)
@@ -239,7 +251,16 @@ TEST_P(TraceAgainstStrace, SameDriveCallsAndScreenAndEveryCallTraced) {
     const StracedRun plain = Straced(GetParam(), false, "");
     const StracedRun traced = Straced(GetParam(), true, traceFile);
     EXPECT_EQ(plain.exitCode, traced.exitCode);
-    EXPECT_EQ(plain.terminal, traced.terminal);
+    // The same screen always; the same bytes in one of three tries, as a machine under load may
+    // split a run's output into frames at other moments.
+    bool sameBytes = false;
+    for (int attempt = 0; attempt < 3 && !sameBytes; ++attempt) {
+        const TerminalRun without = OnTerminal(GetParam(), false), with = OnTerminal(GetParam(), true);
+        EXPECT_EQ(without.shown, with.shown);
+        sameBytes = without.bytes == with.bytes;
+        if (!sameBytes && attempt == 2)
+            EXPECT_EQ(without.bytes, with.bytes);
+    }
 
     const std::vector<std::string> without = DriveCalls(plain.calls, "DRIVE");
     std::vector<std::string> names;
