@@ -15,7 +15,7 @@ uint16_t TakeIoError() {
 
 void CheckIo() {
     if (IoError != 0)
-        RunTimeStop(IoError, msdos::LocationOf(__builtin_return_address(0)));
+        RunTimeStop(IoError, msdos::LocationOf(DOSDIENSTEN_RETURN_ADDRESS()));
 }
 
 namespace {

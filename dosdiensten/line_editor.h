@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/pc.h"
+
 template <class Screen> struct LineEditor {
     static constexpr uint8_t maximumLength = 126; // CR and LF still fit in 128
 
@@ -26,7 +28,7 @@ template <class Screen> struct LineEditor {
     // One key (code 0 for an extended key); true once Enter has ended the line, which then holds
     // CR and LF after its length characters.
     bool Key(uint8_t code) {
-        if (code >= 0x20) {
+        if (code >= pc::kFirstPrintable) {
             if (length < maximumLength) {
                 buffer[length++] = code;
                 if (length > recallLimit)
@@ -66,8 +68,9 @@ template <class Screen> struct LineEditor {
     }
 
   private:
-    static constexpr uint8_t kBackSpace = 0x08, kCtrlS = 0x13, kEscape = 0x1B, kCtrlA = 0x01, kCtrlD = 0x04,
-                             kCtrlF = 0x06, kEnter = 0x0D, kLineFeed = 0x0A;
+    static constexpr uint8_t kBackSpace = pc::kBackSpace, kEscape = pc::kEscape, kEnter = pc::kCarriageReturn,
+                             kLineFeed = pc::kLineFeed;
+    static constexpr uint8_t kCtrlA = 0x01, kCtrlD = 0x04, kCtrlF = 0x06, kCtrlS = 0x13; // the keys of recall
 
     void EraseLast() {
         --length;
@@ -77,7 +80,7 @@ template <class Screen> struct LineEditor {
     }
 
     bool RecallOne() {
-        if (length >= recallLimit || length >= maximumLength || buffer[length] < 0x20)
+        if (length >= recallLimit || length >= maximumLength || buffer[length] < pc::kFirstPrintable)
             return false;
         screen.Echo(buffer[length++]);
         return true;

@@ -8,6 +8,16 @@
 
 namespace pc {
 
+// The control codes the screen and the line editor act on; below kFirstPrintable a code is a
+// control code, shown as its symbol where nothing acts on it.
+constexpr uint8_t kBell = 0x07;
+constexpr uint8_t kBackSpace = 0x08;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kCarriageReturn = 0x0D; // also the code of Enter
+constexpr uint8_t kEscape = 0x1B;
+constexpr uint8_t kFirstPrintable = 0x20;
+constexpr uint8_t kDelete = 0x7F; // typed as back space by many terminals
+
 struct CellPosition {
     uint8_t row;
     uint8_t column;
@@ -17,6 +27,9 @@ struct ScreenShape {
     uint8_t rows;
     uint8_t columns;
 };
+
+// The PC's text screen of mode 3: what a display that tells no size of its own is taken to be.
+constexpr ScreenShape kStandardShape = {25, 80};
 
 // A key from the keyboard; code 0 is an extended key (its scan code says which), or no key at all
 // when the wait was cut short by Ctrl-Break.

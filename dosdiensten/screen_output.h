@@ -32,20 +32,20 @@ void ShowCharacters(Screen& screen, pc::ScreenShape shape, const uint8_t* text, 
     uint16_t next = 0;
     while (next < count) {
         switch (text[next]) {
-        case 0x07:
+        case pc::kBell:
             screen.Beep();
             ++next;
             break;
-        case 0x08:
+        case pc::kBackSpace:
             if (cursor.column > 0)
                 --cursor.column;
             ++next;
             break;
-        case 0x0A:
+        case pc::kLineFeed:
             lineFeed();
             ++next;
             break;
-        case 0x0D:
+        case pc::kCarriageReturn:
             cursor.column = 0;
             ++next;
             break;
@@ -54,7 +54,8 @@ void ShowCharacters(Screen& screen, pc::ScreenShape shape, const uint8_t* text, 
             uint8_t run = 0;
             while (next + run < count && run < room) {
                 const uint8_t character = text[next + run];
-                if (character == 0x07 || character == 0x08 || character == 0x0A || character == 0x0D)
+                if (character == pc::kBell || character == pc::kBackSpace || character == pc::kLineFeed ||
+                    character == pc::kCarriageReturn)
                     break;
                 ++run;
             }

@@ -1,5 +1,6 @@
 // The PC text screen: the mode, the shape, the cells in display memory, the cursor through the BIOS.
 
+#include "dosdiensten/dos/bios.h"
 #include "dosdiensten/dos/registers.h"
 #include "dosdiensten/pc.h"
 
@@ -17,26 +18,25 @@ uint8_t ReadBiosByte(uint16_t offset) {
     uint8_t value;
     asm volatile("mov %w1, %%fs\n\tmovb %%fs:(%2), %0"
                  : "=q"(value)
-                 : "r"(uint16_t(0x40)), "r"(uint32_t(offset)));
+                 : "r"(bios::kDataAreaSegment), "r"(uint32_t(offset)));
     return value;
 }
 
 uint8_t CurrentMode(uint8_t& columns) {
     Registers r;
-    r.ax = 0x0F00;
+    r.ax = bios::Ax(bios::kVideoState);
     Interrupt10(r);
     columns = static_cast<uint8_t>(r.ax >> 8);
-    return static_cast<uint8_t>(r.ax & 0x7F);
+    return static_cast<uint8_t>(r.ax & bios::kModeMask);
 }
 
 // 12h with BL = 10h asks for the adapter's information; a BIOS without it leaves BL as it was.
 bool EnhancedAdapter() {
-    constexpr uint8_t kAdapterInformation = 0x10;
     Registers r;
-    r.ax = 0x1200;
-    r.bx = 0xFF00 | kAdapterInformation;
+    r.ax = bios::Ax(bios::kAlternateSelect);
+    r.bx = 0xFF00 | bios::kAdapterInformation;
     Interrupt10(r);
-    return (r.bx & 0xFF) != kAdapterInformation;
+    return (r.bx & 0xFF) != bios::kAdapterInformation;
 }
 
 } // namespace
@@ -44,15 +44,15 @@ bool EnhancedAdapter() {
 ScreenShape OpenDisplay() {
     uint8_t columns;
     uint8_t mode = CurrentMode(columns);
-    if (mode > 3 && mode != 7) {
+    if (mode > bios::kColourTextMode && mode != bios::kMonochromeMode) {
         Registers r;
-        r.ax = 0x0003;
+        r.ax = bios::Ax(bios::kSetMode, bios::kColourTextMode);
         Interrupt10(r);
         mode = CurrentMode(columns);
     }
     shape.columns = columns;
-    shape.rows = EnhancedAdapter() ? static_cast<uint8_t>(ReadBiosByte(0x84) + 1) : 25;
-    displaySegment = mode == 7 ? 0xB000 : 0xB800;
+    shape.rows = EnhancedAdapter() ? static_cast<uint8_t>(ReadBiosByte(bios::kLastRowByte) + 1) : kStandardShape.rows;
+    displaySegment = mode == bios::kMonochromeMode ? bios::kMonochromeDisplay : bios::kColourDisplay;
     return shape;
 }
 
@@ -61,21 +61,21 @@ void CloseDisplay() {}
 
 uint8_t AttributeAtCursor() {
     Registers r;
-    r.ax = 0x0800;
+    r.ax = bios::Ax(bios::kReadCell);
     Interrupt10(r);
     return static_cast<uint8_t>(r.ax >> 8);
 }
 
 CellPosition ReadCursor() {
     Registers r;
-    r.ax = 0x0300;
+    r.ax = bios::Ax(bios::kReadCursor);
     Interrupt10(r);
     return {static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx)};
 }
 
 void SetCursor(CellPosition position) {
     Registers r;
-    r.ax = 0x0200;
+    r.ax = bios::Ax(bios::kSetCursor);
     r.dx = static_cast<uint16_t>(position.row << 8 | position.column);
     Interrupt10(r);
 }
@@ -101,7 +101,7 @@ namespace {
 
 void ScrollWindow(uint8_t lines, uint8_t attribute) {
     Registers r;
-    r.ax = static_cast<uint16_t>(0x0600 | lines);
+    r.ax = bios::Ax(bios::kScrollUp, lines);
     r.bx = static_cast<uint16_t>(attribute << 8);
     r.cx = 0;
     r.dx = static_cast<uint16_t>((shape.rows - 1) << 8 | (shape.columns - 1));
@@ -120,7 +120,7 @@ void FillScreen(uint8_t attribute) {
 
 void Beep() {
     Registers r;
-    r.ax = 0x0E07;
+    r.ax = bios::Ax(bios::kTeletype, kBell);
     Interrupt10(r);
 }
 
@@ -134,13 +134,13 @@ void Teletype(uint8_t character, uint8_t attribute) {
     CellPosition cursor = ReadCursor();
     const uint8_t lastRow = static_cast<uint8_t>(shape.rows - 1);
     const uint8_t lastColumn = static_cast<uint8_t>(shape.columns - 1);
-    if (character == 0x0A && cursor.row == lastRow) {
+    if (character == kLineFeed && cursor.row == lastRow) {
         ScrollUp(attribute);
         return;
     }
     Registers r;
-    if (character != 0x07 && character != 0x08 && character != 0x0A && character != 0x0D) {
-        r.ax = static_cast<uint16_t>(0x0900 | character);
+    if (character != kBell && character != kBackSpace && character != kLineFeed && character != kCarriageReturn) {
+        r.ax = bios::Ax(bios::kWriteCell, character);
         r.bx = attribute;
         r.cx = 1;
         Interrupt10(r);
@@ -151,7 +151,7 @@ void Teletype(uint8_t character, uint8_t attribute) {
         }
     }
     r = {};
-    r.ax = static_cast<uint16_t>(0x0E00 | character);
+    r.ax = bios::Ax(bios::kTeletype, character);
     Interrupt10(r);
 }
 

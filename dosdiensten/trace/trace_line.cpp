@@ -1,5 +1,7 @@
 #include "dosdiensten/trace/trace_line.h"
 
+#include "dosdiensten/pc.h"
+
 namespace dostrace {
 
 void TraceLine::Put(char byte) {
@@ -57,7 +59,7 @@ TraceLine& TraceLine::Hex(uint32_t value, int digits) {
 TraceLine& TraceLine::Dos(const uint8_t* text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         const uint8_t code = text[i];
-        if (code < 0x20 || code == 0x7F) {
+        if (code < pc::kFirstPrintable || code == pc::kDelete) {
             Text("\\x");
             Put("0123456789ABCDEF"[code >> 4]);
             Put("0123456789ABCDEF"[code & 0xF]);
@@ -81,7 +83,7 @@ void PutEscaped(TraceLine& into, uint8_t byte) {
 // any other byte.
 size_t PrintableSequence(const uint8_t* text, size_t length) {
     const uint8_t first = text[0];
-    if (first >= 0x20 && first < 0x7F)
+    if (first >= pc::kFirstPrintable && first < pc::kDelete)
         return first == '\\' || first == '"' ? 0 : 1;
     size_t size = first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
                 : first >= 0xF0 && first <= 0xF4 ? 4 : 0;

@@ -123,6 +123,7 @@ BothRuns BothBuilds::Run(const Scenario& scenario) {
         request.options = "M01";
     if (scenario.rows == 50)
         request.options += "M03L";
+    request.options += scenario.dosOptions;
     runs.dos = dos_.Run(request);
     runs.linux = RunLinux(scenario);
     return runs;

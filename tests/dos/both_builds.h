@@ -50,6 +50,7 @@ struct Scenario {
     bool noDriveC = false;               // the drive is D: and there is no C:
     std::vector<std::string> arguments = {}; // given to both; on DOS the tail is these after blanks
     std::vector<std::pair<std::string, std::string>> environment = {}; // DOSBox's SET, Linux's environment
+    std::string dosOptions = {}; // KEYRUN.COM's, added: R records the int 21h calls
 };
 
 struct BothRuns {

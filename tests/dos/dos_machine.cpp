@@ -290,6 +290,7 @@ std::vector<DosRun> DosMachine::RunWith(const std::string& startIn, const std::s
         }
         const auto* bytes = reinterpret_cast<const uint8_t*>(data->data());
         run.ran = true;
+        run.registers = ReadFromD(name.substr(0, name.size() - 3) + "REG").value_or("");
         const uint8_t* end = bytes + 8000;
         run.mode = end[12];
         run.columns = end[13];

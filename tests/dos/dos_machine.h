@@ -100,13 +100,15 @@ struct DosRun {
         rows = 0; // the display after the run // bits 0-3: vectors 00h, 1Bh, 23h, 24h not as before the run
     DosScreen screen;     // after the program ended
     DosScreen waitScreen; // when it first waited with no key left (starved only)
+    std::string registers; // KEYRUN.COM's records of the int 21h calls (option R), 70 bytes each
 };
 
 struct RunRequest {
     std::string program; // "DIRLIJST.COM" on drive D:, or with its drive: "C:\\DIRLIJST.COM"
     Keys keys;
     std::string standardOutputFile = {}; // on drive D:, e.g. "OUT.TXT"; empty: none
-    std::string options = {}; // KEYRUN.COM's: Mhh mode, L 50 rows, Ahh attribute, B Ctrl-Break while writing
+    std::string options = {}; // KEYRUN.COM's: Mhh mode, L 50 rows, Ahh attribute, B Ctrl-Break while writing,
+                              // R the int 21h calls recorded
     std::string directory = {}; // the current directory of C: for the run; empty: the root
     bool withoutDriveC = false; // C: not mounted; the program runs with D: current
     std::string tail = {};      // the program's command tail, its blank in front: " A.TXT B.TXT"

@@ -10,7 +10,10 @@
 // Options, one word: Mhh sets video mode hh (hexadecimal) before the run, L then loads the 8x8 font
 // (50 rows on VGA), Ahh blanks the screen with attribute hh, B raises interrupt 1Bh at the program's first
 // video call after it has taken that vector over: a Ctrl-Break while the program writes. A mode set here is
-// put back to 3 after. A key word 0000h acts as Ctrl-Break does on the PC: the read returns it after
+// put back to 3 after. R records every int 21h call the program makes (but 4Bh) into a file named as the
+// result file with the extension REG: for each, 70 bytes: AX BX CX DX SI DI as given, 16 bytes at
+// DS:DX and 16 at ES:DI as given, AX BX CX DX and the flags as they came back, 16 bytes at DS:SI
+// after the call (4Ch's are as given only). A key word 0000h acts as Ctrl-Break does on the PC: the read returns it after
 // interrupt 1Bh has been raised. When the keys run out, a Ctrl-Break follows, so a program waiting for a key
 // always ends.
 
@@ -55,7 +58,15 @@ void Hook10();
 uint16_t SavedSS, SavedSP, ExecError;
 void Hook16();
 [[gnu::regparm(0)]] uint32_t ExecProgram(uint32_t path, uint32_t block);
+dos::FarPointer OldInt21;
+uint8_t Recording;
+uint16_t RecordNext, RecordEnd, CurrentRecord;
+void Hook21();
 }
+
+constexpr uint16_t kRecordSize = 70;
+constexpr uint16_t kMostRecords = 256;
+uint8_t Records[kRecordSize * kMostRecords];
 
 uint16_t Keys[256];
 RunResult Result;
@@ -173,6 +184,89 @@ Hook10:
     movb $0, %cs:BreakRequested
     int $0x1b
 1:  ljmp *%cs:OldInt10
+
+Hook21:
+    cmpb $0, %cs:Recording
+    je 1f
+    cmp $0x4B, %ah
+    je 1f
+    push %bp
+    mov %cs:RecordNext, %bp
+    cmp %cs:RecordEnd, %bp
+    jb 2f
+    pop %bp
+1:  ljmp *%cs:OldInt21
+2:  mov %bp, %cs:CurrentRecord
+    addw $70, %cs:RecordNext
+    mov %ax, %cs:0(%bp)
+    mov %bx, %cs:2(%bp)
+    mov %cx, %cs:4(%bp)
+    mov %dx, %cs:6(%bp)
+    mov %si, %cs:8(%bp)
+    mov %di, %cs:10(%bp)
+    push %si
+    push %di
+    push %cx
+    push %es
+    push %ds
+    push %cs
+    pop %es
+    mov %dx, %si
+    lea 12(%bp), %di
+    mov $16, %cx
+    cld
+    rep movsb
+    pop %ds
+    pop %es
+    pop %cx
+    pop %di
+    pop %si
+    push %si
+    push %di
+    push %cx
+    push %es
+    push %ds
+    push %es
+    pop %ds
+    mov %di, %si
+    push %cs
+    pop %es
+    lea 28(%bp), %di
+    mov $16, %cx
+    cld
+    rep movsb
+    pop %ds
+    pop %es
+    pop %cx
+    pop %di
+    pop %si
+    pop %bp
+    pushf
+    lcall *%cs:OldInt21
+    push %bp
+    mov %cs:CurrentRecord, %bp
+    mov %ax, %cs:44(%bp)
+    mov %bx, %cs:46(%bp)
+    mov %cx, %cs:48(%bp)
+    mov %dx, %cs:50(%bp)
+    pushf
+    popw %cs:52(%bp)
+    push %si
+    push %di
+    push %cx
+    push %es
+    push %cs
+    pop %es
+    lea 54(%bp), %di
+    mov $16, %cx
+    cld
+    rep movsb
+    pop %es
+    pop %cx
+    pop %di
+    pop %si
+    pop %bp
+    lret $2
 
 ExecProgram:
     pushal
@@ -311,6 +405,41 @@ uint16_t DrainKeys() {
     }
 }
 
+// The records of option R, to the result file's name with the extension REG.
+void WriteRecords() {
+    char name[80];
+    uint8_t length = 0, dot = 0;
+    for (; Words[2][length] != 0 && length < 75; ++length) {
+        name[length] = Words[2][length];
+        if (name[length] == '.')
+            dot = length;
+    }
+    if (dot == 0)
+        dot = length;
+    name[dot] = '.';
+    name[dot + 1] = 'R';
+    name[dot + 2] = 'E';
+    name[dot + 3] = 'G';
+    name[dot + 4] = 0;
+    Registers r;
+    r.ax = 0x3C00;
+    r.dx = Near(name);
+    Interrupt21(r);
+    if (r.carry)
+        return;
+    const uint16_t handle = r.ax;
+    r = {};
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = static_cast<uint16_t>(RecordNext - Near(Records));
+    r.dx = Near(Records);
+    Interrupt21(r);
+    r = {};
+    r.ax = 0x3E00;
+    r.bx = handle;
+    Interrupt21(r);
+}
+
 void WriteResult() {
     Registers r;
     r.ax = 0x3C00;
@@ -373,6 +502,8 @@ void StartRun() {
             modeSet = true;
         } else if (options[i] == 'B') {
             BreakRequested = 1;
+        } else if (options[i] == 'R') {
+            Recording = 1;
         }
     }
     OriginalBreakSegment = before[1].segment;
@@ -380,7 +511,19 @@ void StartRun() {
     dos::SetVector(0x10, Hook10);
     OldInt16 = dos::GetVector(0x16);
     dos::SetVector(0x16, Hook16);
+    const bool recorded = Recording != 0;
+    RecordNext = Near(Records);
+    RecordEnd = static_cast<uint16_t>(RecordNext + sizeof Records);
+    if (recorded) {
+        OldInt21 = dos::GetVector(0x21);
+        dos::SetVector(0x21, Hook21);
+    }
     Result.execError = static_cast<uint16_t>(ExecProgram(Near(Words[0]), Near(&Block)));
+    Recording = 0;
+    if (recorded) {
+        dos::SetVector(0x21, OldInt21);
+        WriteRecords();
+    }
     dos::SetVector(0x16, OldInt16);
     dos::SetVector(0x10, OldInt10);
     for (uint8_t i = 0; i < 4; ++i) {

@@ -290,6 +290,27 @@ TEST(Trace, ABlockedLinkIsFollowedByNoCallAndNamedAsTheReason) {
         << trace;
 }
 
+// A directory link on the way that leads outside the drive: the change of directory fails with 5,
+// and the trace gives the blocked link as the reason, not a missing directory.
+TEST(Trace, ABlockedDirectoryLinkOnTheWayIsTheReasonGiven) {
+    TracedRun run;
+    ScratchDirectory outside;
+    ASSERT_EQ(symlink(outside.path().c_str(), (run.drive / "TEST").c_str()), 0);
+    TerminalSession session(run.Options(SCHIJFDEMO_PATH));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(session.ExitedWith(5));
+    bool seen = false;
+    for (const TracedCall& call : Calls(TraceLines(run.trace)))
+        if (call.line.rfind("3Bh", 0) == 0) {
+            seen = true;
+            EXPECT_NE(call.line.find("error 5 AccessDenied"), std::string::npos) << call.line;
+            EXPECT_NE(call.Below().find("a link that leads outside the drive"), std::string::npos) << call.Below();
+            EXPECT_EQ(call.Below().find("missing"), std::string::npos) << call.Below();
+        }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(ReadFile(run.trace).value_or("").find(outside.path()), std::string::npos);
+}
+
 // The trace takes no descriptor but its file's: with one more allowed for it, a traced run ends as
 // the run without the trace does, at every limit. A search that then gets no descriptor shows the
 // call that failed and its errno.

@@ -143,6 +143,36 @@ TEST_P(OnVolume, TestbestandCreatesTestDatThenFindsIt) {
     }
 }
 
+// The trace shows the disk under each call: the directory slot a new entry takes, the FAT entries
+// of the clusters a write takes and the sectors it writes, the slot an erase frees.
+TEST(VolumeDrive, TheTraceShowsTheVolumesStructuresUnderEachCall) {
+    VolumeImage image(Layout::Fat12Floppy, {});
+    ScratchDirectory traces;
+    RunOptions options = image.Options(SCHIJFDEMO_PATH);
+    options.environment.push_back({"DOSDIENSTEN_TRACE", traces / "trace.txt"});
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForInputWait());
+    session.PressEnter();
+    ASSERT_TRUE(session.WaitForExit());
+    std::optional<std::string> trace = ReadFile(traces / "trace.txt");
+    ASSERT_TRUE(trace);
+    // What comes under a call's line, up to the next call.
+    auto under = [&](const std::string& call) {
+        size_t at = trace->find(call);
+        if (at == std::string::npos)
+            return std::string();
+        size_t end = trace->find("\n4", trace->find('\n', at));
+        return trace->substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    EXPECT_NE(under("39h    MakeDirectory").find("entry in sector "), std::string::npos) << *trace;
+    EXPECT_NE(under("39h    MakeDirectory").find("FAT["), std::string::npos) << *trace;
+    std::string write = under("40h    WriteHandle");
+    EXPECT_NE(write.find("volume      write sector "), std::string::npos) << *trace;
+    EXPECT_NE(write.find("(data, cluster "), std::string::npos) << *trace;
+    EXPECT_NE(write.find("FAT["), std::string::npos) << *trace;
+    EXPECT_NE(under("41h    DeleteFile").find("freed (E5h)"), std::string::npos) << *trace;
+}
+
 TEST(VolumeDrive, ASecondRunOnALockedImageIsRefused) {
     VolumeImage image(Layout::Fat12Floppy, {});
     TerminalSession first(image.Options(TESTBESTAND_PATH));

@@ -268,6 +268,10 @@ msdos::Result<const char*> DriveRoot(uint8_t drive) {
     return Ready().drives[drive].root.c_str();
 }
 
+const char* DriveRootPath(uint8_t drive) {
+    return DriveExists(drive) ? Ready().drives[drive].root.c_str() : kEmpty.c_str();
+}
+
 uint8_t CurrentDriveNumber() {
     return Ready().current;
 }

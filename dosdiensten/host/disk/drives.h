@@ -39,6 +39,9 @@ bool DriveExists(uint8_t drive);
 // for the host's root itself): for showing and for telling whether an absolute link target lies on
 // the drive. kInvalidDrive for no such drive, kDriveNotReady when its host directory is missing.
 msdos::Result<const char*> DriveRoot(uint8_t drive);
+// The same for a drive that exists, without the look whether its directory is still there: for a
+// walk that starts from an open current directory of the drive, which needs the root only to show.
+const char* DriveRootPath(uint8_t drive);
 // The drive's directory, open (O_PATH), owned by the table. A directory that was missing is tried
 // again; one removed since it was opened leaves the drive not ready for the rest of the run, also
 // when a directory (or a link) is made again under its path.

@@ -11,6 +11,7 @@
 
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/disk/disk_figures.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
@@ -96,8 +97,10 @@ Status MakeDirectoryOnHost(const char* path) try {
     if (!resolvedDirectory.Ok())
         return resolvedDirectory.PassOn();
     const host::ResolvedPath& directory = resolvedDirectory.Value();
-    if (directory.exists || directory.isRoot)
+    if (directory.exists || directory.isRoot) {
+        host::trace::Because(directory.isRoot ? "the drive's root" : "an entry of that name is there");
         return {kAccessDenied};
+    }
     if (host::sys::Mkdirat(directory.parent.fd.Get(), directory.name.c_str(), 0777) != 0)
         return {host::DosErrorFromHost(errno, host::Missing::Path)};
     return {kNoError};

@@ -374,11 +374,13 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
 }
 
 Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
-    return host::Watched<kReadHandle>([&] { return ReadHandleOnHost(number, data, count); }, number, data, count);
+    return host::WatchedTransfer<kReadHandle>([&](uint16_t moved) { return ReadHandleOnHost(number, data, moved); }, number, data,
+                                             count);
 }
 
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
-    return host::Watched<kWriteHandle>([&] { return WriteHandleOnHost(number, data, count); }, number, data, count);
+    return host::WatchedTransfer<kWriteHandle>([&](uint16_t moved) { return WriteHandleOnHost(number, data, moved); }, number, data,
+                                             count);
 }
 
 Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {

@@ -237,90 +237,108 @@ void WriteEntry(SearchRecord& record, uint8_t attributes, const struct statx& st
     memcpy(text, name, strlen(name));
 }
 
-// Goes on from the position in the state: the entry written, or the error of running out.
-msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
+// What one entry of a listing gives a step.
+enum class Offer : uint8_t { PassedOver, Written, Failed };
+
+// "." (at 0) or ".." (at 1), written where the pattern and the mask let it through.
+Offer OfferDotEntry(const Listing& listing, uint32_t at, const host::DosName& pattern, uint8_t mask,
+                    SearchRecord& record) {
+    host::DosName name;
+    memset(name.fields, ' ', sizeof name.fields);
+    name.fields[0] = '.';
+    if (at == 1)
+        name.fields[1] = '.';
+    if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
+        return Offer::PassedOver;
+    struct statx status;
+    if (at == 0 ? host::sys::Statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
+                : !listing.parentShown)
+        return Offer::PassedOver;
+    if (at == 1)
+        status = listing.parent;
+    WriteEntry(record, Directory, status, at == 0 ? "." : "..");
+    return Offer::Written;
+}
+
+// The listing's entry of that index, written where the pattern and its attributes let it through.
+// An entry gone since the listing, or one that is neither file nor directory, is passed over; one
+// whose attributes cannot be read fails the step (failure says why).
+Offer OfferNamedEntry(const Listing& listing, uint32_t index, const host::DosName& pattern, uint8_t mask,
+                      SearchRecord& record, msdos::Status& failure) {
+    if (!host::MatchesPattern(pattern, listing.names.Name(index)))
+        return Offer::PassedOver;
+    const char* hostName = listing.names.HostName(index);
+    struct statx status;
+    if (host::sys::Statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
+        return Offer::PassedOver;
+    msdos::Result<uint8_t> attributes = uint8_t{0};
+    if (S_ISLNK(status.stx_mode)) {
+        if (!FollowListedLink(listing, hostName, status, attributes))
+            return Offer::PassedOver;
+    } else if (S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)) {
+        attributes = host::ReadDosAttributes(listing.directoryFd, hostName, status.stx_mode);
+    } else {
+        return Offer::PassedOver;
+    }
+    if (!(S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)))
+        return Offer::PassedOver;
+    if (!attributes.Ok()) {
+        failure = attributes.PassOn();
+        return Offer::Failed;
+    }
+    if (!host::PassesMask(attributes.Value(), mask))
+        return Offer::PassedOver;
+    char name[13];
+    host::DosNameText(listing.names.Name(index), name);
+    WriteEntry(record, attributes.Value(), status, name);
+    return Offer::Written;
+}
+
+// The listing a search's state names, with its descriptor (opened again where it was given up);
+// kNoMoreFiles for a state that names none any more.
+msdos::Result<Listing*> ListingToContinue(const SearchState& state) {
     SearchTable& table = Table();
-    SearchState state = StateOf(record);
     uint8_t slot = static_cast<uint8_t>(state.listing);
     uint32_t serial = state.listing >> 8;
     if (slot >= kSlotCount || serial == 0 || table.slots[slot].serial != serial)
-        return {msdos::kNoMoreFiles};
+        return msdos::Failure{msdos::kNoMoreFiles};
     Listing& listing = table.slots[slot];
     listing.lastUse = ++table.clock;
     if (listing.directoryFd < 0) {
         if (msdos::Status opened = FreeingDescriptors(slot, [&] { return OpenListedDirectoryAgain(listing); });
             !opened.Ok())
-            return opened;
+            return opened.PassOn();
         KeepWithinBound(slot);
     }
+    return &listing;
+}
+
+// Goes on from the position in the state: the entry written, or the error of running out.
+msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
+    SearchState state = StateOf(record);
+    msdos::Result<Listing*> continued = ListingToContinue(state);
+    if (!continued.Ok())
+        return continued.PassOn();
+    Listing& listing = *continued.Value();
     host::DosName pattern;
     memcpy(pattern.fields, state.pattern, sizeof pattern.fields);
-    uint8_t mask = state.mask;
-    uint32_t position = state.position;
-    uint32_t dotCount = listing.dots ? 2 : 0;
-    uint64_t total = dotCount + listing.names.Count();
-
-    while (position < total) {
-        uint32_t at = position++;
-        struct statx status;
-        if (at < dotCount) {
-            host::DosName name;
-            memset(name.fields, ' ', sizeof name.fields);
-            name.fields[0] = '.';
-            if (at == 1)
-                name.fields[1] = '.';
-            if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
-                continue;
-            if (at == 0 ? host::sys::Statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
-                        : !listing.parentShown)
-                continue;
-            if (at == 1)
-                status = listing.parent;
-            state.position = position;
-            KeepState(record, state);
-            WriteEntry(record, Directory, status, at == 0 ? "." : "..");
-            return {msdos::kNoError};
-        }
-        uint32_t index = at - dotCount;
-        if (!host::MatchesPattern(pattern, listing.names.Name(index)))
-            continue;
-        const char* hostName = listing.names.HostName(index);
-        // An entry gone since the listing, or one that is neither file nor directory, is passed over.
-        if (host::sys::Statx(listing.directoryFd, hostName, AT_SYMLINK_NOFOLLOW, kStatusMask, &status) != 0)
-            continue;
-        msdos::Result<uint8_t> attributes = uint8_t{0};
-        if (S_ISLNK(status.stx_mode)) {
-            if (!FollowListedLink(listing, hostName, status, attributes))
-                continue;
-        } else if (S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)) {
-            attributes = host::ReadDosAttributes(listing.directoryFd, hostName, status.stx_mode);
-        } else {
-            continue;
-        }
-        if (!(S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)))
-            continue;
-        if (!attributes.Ok()) {
-            // The step fails at this entry; a next one goes on after it.
-            state.position = position;
-            KeepState(record, state);
-            GiveUpDirectory(listing);
-            return attributes.PassOn();
-        }
-        if (!host::PassesMask(attributes.Value(), mask))
-            continue;
-        char name[13];
-        host::DosNameText(listing.names.Name(index), name);
-        state.position = position;
-        KeepState(record, state);
-        WriteEntry(record, attributes.Value(), status, name);
-        return {msdos::kNoError};
+    const uint32_t dotCount = listing.dots ? 2 : 0;
+    const uint64_t total = dotCount + listing.names.Count();
+    msdos::Status outcome{nothingFound};
+    Offer offer = Offer::PassedOver;
+    while (offer == Offer::PassedOver && state.position < total) {
+        const uint32_t at = state.position++;
+        offer = at < dotCount ? OfferDotEntry(listing, at, pattern, state.mask, record)
+                              : OfferNamedEntry(listing, at - dotCount, pattern, state.mask, record, outcome);
     }
-    // The listing stays until its slot is taken again, without its descriptor: a copy of the record,
-    // further back in the same listing, still goes on from its own position.
-    state.position = position;
     KeepState(record, state);
+    if (offer == Offer::Written)
+        return {msdos::kNoError};
+    // Run out, or failed at an entry (a next step goes on after it). The listing stays until its slot
+    // is taken again, without its descriptor: a copy of the record, further back in the same
+    // listing, still goes on from its own position.
     GiveUpDirectory(listing);
-    return {nothingFound};
+    return outcome;
 }
 
 // The listing of a first step: every entry for a pattern with wildcards; for one without, the one

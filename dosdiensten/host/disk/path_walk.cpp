@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,16 +74,6 @@ msdos::Result<OpenDirectory> OpenRoot(uint8_t drive) {
     if (!directory.fd.Valid())
         return msdos::Failure{HostError(errno)};
     return directory;
-}
-
-// The drive's current directory, in a descriptor of the caller's own.
-msdos::Result<OpenDirectory> OpenCurrent(uint8_t drive) {
-    msdos::Result<const OpenDirectory*> current = CurrentDirectoryOpen(drive);
-    if (!current.Ok())
-        return current.PassOn();
-    if (current.Value() == nullptr)
-        return OpenRoot(drive);
-    return Copy(*current.Value());
 }
 
 // A directory below the root by its real names (no link among them), opened from the root.
@@ -152,108 +143,158 @@ msdos::Result<EntryLook> EntryOfDirectory(uint8_t drive, OpenDirectory directory
 
 } // namespace
 
-msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, const std::string& name) {
-    const OpenDirectory* at = &start;
-    OpenDirectory moved; // where a link's target has led, once one has
-    auto moveTo = [&](OpenDirectory next) {
-        moved = std::move(next);
-        at = &moved;
-    };
-    std::vector<std::string> pending{name}; // the components still to walk, the next one last
-    int links = 0;
-    bool endsOnDirectory = false; // the last component was "." or ".."
-    while (!pending.empty()) {
-        std::string component = std::move(pending.back());
-        pending.pop_back();
-        endsOnDirectory = false;
-        const DotEntry dots = DotEntryOf(component.data(), component.size());
-        if (links == 0 && (component.empty() || dots != DotEntry::None ||
-                           component.find('/') != std::string::npos))
-            return EntryLook{}; // no host entry's name
-        if (dots != DotEntry::None) {
-            if (dots == DotEntry::Parent) {
-                if (at->below.empty())
-                    return Blocked(); // above the drive's root
-                std::string up = at->below;
-                PopComponent(up, '/');
-                msdos::Result<OpenDirectory> parent = OpenReal(drive, up);
-                if (!parent.Ok())
-                    return parent.PassOn();
-                moveTo(std::move(parent.Value()));
-            }
-            endsOnDirectory = pending.empty();
-            continue;
+namespace {
+
+// The walk of one name through the links it may lead to: the components still to walk (the next one
+// last) and the directory they are walked in, which a link's target moves.
+class LinkWalk {
+  public:
+    LinkWalk(uint8_t drive, const OpenDirectory& start, const std::string& name)
+        : drive_(drive), start_(start), pending_{name} {}
+
+    msdos::Result<EntryLook> Run() {
+        while (!pending_.empty()) {
+            std::string component = std::move(pending_.back());
+            pending_.pop_back();
+            if (Outcome ended = StepComponent(std::move(component)))
+                return std::move(*ended);
         }
+        return Finish();
+    }
+
+  private:
+    using Outcome = std::optional<msdos::Result<EntryLook>>; // a value: the walk ends with it
+
+    const OpenDirectory& At() const { return moved_ ? movedTo_ : start_; }
+
+    void MoveTo(OpenDirectory next) {
+        movedTo_ = std::move(next);
+        moved_ = true;
+    }
+
+    // The directory walked in, as the caller's own: where a link has led, or a copy of the start.
+    msdos::Result<OpenDirectory> TakeDirectory() {
+        if (moved_)
+            return std::move(movedTo_);
+        return Copy(start_);
+    }
+
+    Outcome StepComponent(std::string component) {
+        endsOnDirectory_ = false;
+        const DotEntry dots = DotEntryOf(component.data(), component.size());
+        if (links_ == 0 &&
+            (component.empty() || dots != DotEntry::None || component.find('/') != std::string::npos))
+            return EntryLook{}; // no host entry's name
+        if (dots != DotEntry::None)
+            return StepDots(dots);
         struct stat status;
-        if (host::sys::Fstatat(at->fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (host::sys::Fstatat(At().fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return msdos::Failure{HostError(errno)};
-            if (links > 0)
-                return Blocked(); // dangling
-            return EntryLook{};
+            return links_ > 0 ? Blocked() : EntryLook{}; // a link that dangles, or no such entry
         }
-        if (S_ISLNK(status.st_mode)) {
-            if (++links > kMostLinks)
+        if (S_ISLNK(status.st_mode))
+            return FollowLink(component);
+        if (pending_.empty())
+            return Reached(std::move(component), status);
+        return EnterOnTheWay(component, status);
+    }
+
+    // "." stays, ".." goes up by the real names, never above the drive's root.
+    Outcome StepDots(DotEntry dots) {
+        if (dots == DotEntry::Parent) {
+            if (At().below.empty())
+                return Blocked(); // above the drive's root
+            std::string up = At().below;
+            PopComponent(up, '/');
+            msdos::Result<OpenDirectory> parent = OpenReal(drive_, up);
+            if (!parent.Ok())
+                return parent.PassOn();
+            MoveTo(std::move(parent.Value()));
+        }
+        endsOnDirectory_ = pending_.empty();
+        return std::nullopt;
+    }
+
+    // A link's target walked in its stead: from the link's own directory, or, for an absolute target
+    // on the drive, from the drive's root.
+    Outcome FollowLink(const std::string& component) {
+        if (++links_ > kMostLinks)
+            return Blocked();
+        char text[PATH_MAX];
+        ssize_t length = host::sys::Readlinkat(At().fd.Get(), component.c_str(), text, sizeof text);
+        if (length < 0 && errno != EINVAL && errno != ENOENT) // EINVAL, ENOENT: no link any more
+            return msdos::Failure{HostError(errno)};
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof text)
+            return Blocked();
+        std::string target(text, static_cast<size_t>(length));
+        if (target[0] == '/') {
+            std::string remainder;
+            if (!BelowDriveRoot(drive_, target, remainder))
                 return Blocked();
-            char text[PATH_MAX];
-            ssize_t length = host::sys::Readlinkat(at->fd.Get(), component.c_str(), text, sizeof text);
-            if (length < 0 && errno != EINVAL && errno != ENOENT) // EINVAL, ENOENT: no link any more
-                return msdos::Failure{HostError(errno)};
-            if (length <= 0 || static_cast<size_t>(length) >= sizeof text)
-                return Blocked();
-            std::string target(text, static_cast<size_t>(length));
-            if (target[0] == '/') {
-                std::string remainder;
-                if (!BelowDriveRoot(drive, target, remainder))
-                    return Blocked();
-                msdos::Result<OpenDirectory> root = OpenRoot(drive);
-                if (!root.Ok())
-                    return root.PassOn();
-                moveTo(std::move(root.Value()));
-                target = remainder;
-            }
-            std::vector<std::string> parts = Components(target);
-            if (parts.empty())
-                endsOnDirectory = pending.empty(); // the root's own path
-            for (size_t i = parts.size(); i > 0; --i)
-                pending.push_back(std::move(parts[i - 1]));
-            continue;
+            msdos::Result<OpenDirectory> root = OpenRoot(drive_);
+            if (!root.Ok())
+                return root.PassOn();
+            MoveTo(std::move(root.Value()));
+            target = remainder;
         }
-        if (pending.empty()) {
-            EntryLook look;
-            look.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-            if (at == &moved) {
-                look.directory = std::move(moved);
-            } else {
-                msdos::Result<OpenDirectory> copy = Copy(start);
-                if (!copy.Ok())
-                    return copy.PassOn();
-                look.directory = std::move(copy.Value());
-            }
-            look.name = std::move(component);
-            look.status = status;
-            look.throughLink = links > 0;
-            return look;
-        }
-        // A directory on the way of a link's target.
+        std::vector<std::string> parts = Components(target);
+        if (parts.empty())
+            endsOnDirectory_ = pending_.empty(); // the root's own path
+        for (size_t i = parts.size(); i > 0; --i)
+            pending_.push_back(std::move(parts[i - 1]));
+        return std::nullopt;
+    }
+
+    // The last component, no link: the entry the name stands for.
+    msdos::Result<EntryLook> Reached(std::string component, const struct stat& status) {
+        EntryLook look;
+        look.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+        msdos::Result<OpenDirectory> directory = TakeDirectory();
+        if (!directory.Ok())
+            return directory.PassOn();
+        look.directory = std::move(directory.Value());
+        look.name = std::move(component);
+        look.status = status;
+        look.throughLink = links_ > 0;
+        return look;
+    }
+
+    // A directory on the way of a link's target, stepped into.
+    Outcome EnterOnTheWay(const std::string& component, const struct stat& status) {
         if (!S_ISDIR(status.st_mode))
             return Blocked();
-        HostFd next = OpenAt(at->fd.Get(), component.c_str(), kDirectoryFlags);
+        HostFd next = OpenAt(At().fd.Get(), component.c_str(), kDirectoryFlags);
         if (!next.Valid())
-            return IsNoEntryToFollow(errno)
-                       ? Blocked()
-                       : msdos::Result<EntryLook>{msdos::Failure{HostError(errno)}};
-        std::string below = JoinBelow(at->below, component);
-        moveTo(OpenDirectory{std::move(next), std::move(below)});
+            return IsNoEntryToFollow(errno) ? Blocked()
+                                            : msdos::Result<EntryLook>{msdos::Failure{HostError(errno)}};
+        MoveTo(OpenDirectory{std::move(next), JoinBelow(At().below, component)});
+        return std::nullopt;
     }
-    if (!endsOnDirectory || links == 0)
-        return EntryLook{};
-    if (at == &moved)
-        return EntryOfDirectory(drive, std::move(moved));
-    msdos::Result<OpenDirectory> copy = Copy(start);
-    if (!copy.Ok())
-        return copy.PassOn();
-    return EntryOfDirectory(drive, std::move(copy.Value()));
+
+    // Every component walked: a link's target that ends on a directory as a whole is that directory.
+    msdos::Result<EntryLook> Finish() {
+        if (!endsOnDirectory_ || links_ == 0)
+            return EntryLook{};
+        msdos::Result<OpenDirectory> directory = TakeDirectory();
+        if (!directory.Ok())
+            return directory.PassOn();
+        return EntryOfDirectory(drive_, std::move(directory.Value()));
+    }
+
+    uint8_t drive_;
+    const OpenDirectory& start_;
+    OpenDirectory movedTo_; // where a link's target has led, once one has
+    bool moved_ = false;
+    std::vector<std::string> pending_;
+    int links_ = 0;
+    bool endsOnDirectory_ = false; // the last component was "." or ".."
+};
+
+} // namespace
+
+msdos::Result<EntryLook> LookUpEntry(uint8_t drive, const OpenDirectory& start, const std::string& name) {
+    return LinkWalk(drive, start, name).Run();
 }
 
 msdos::Result<OpenDirectory> EnterEntry(const EntryLook& entry) {
@@ -362,20 +403,32 @@ msdos::Result<PathWalk> WalkToLast(const char* dosPath) {
     } else {
         walk.drive = CurrentDriveNumber();
     }
-    msdos::Result<const char*> root = DriveRoot(walk.drive);
-    if (!root.Ok()) {
-        trace::Because(root.Error() == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
-        return root.PassOn();
+    // A relative name, on a drive whose current directory is open and still there, is walked from it
+    // alone: the drive's root is looked at only where the walk starts from it.
+    const bool relative = path[0] != '\\';
+    msdos::Result<const OpenDirectory*> current = static_cast<const OpenDirectory*>(nullptr);
+    if (relative)
+        current = CurrentDirectoryOpen(walk.drive);
+    if (current.Ok() && current.Value() != nullptr) {
+        walk.hostRoot = DriveRootPath(walk.drive);
+    } else {
+        msdos::Result<const char*> root = DriveRoot(walk.drive);
+        if (!root.Ok()) {
+            trace::Because(root.Error() == msdos::kInvalidDrive ? "no such drive" : "the drive's directory is missing");
+            return root.PassOn();
+        }
+        if (!current.Ok())
+            return current.PassOn(); // the current directory removed
+        walk.hostRoot = root.Value();
     }
-    walk.hostRoot = root.Value();
     msdos::Result<OpenDirectory> start = OpenDirectory{};
-    if (path[0] == '\\') {
+    if (!relative) {
         ++path;
         start = OpenRoot(walk.drive);
     } else {
         walk.hostBelowRoot = CurrentDirectoryHost(walk.drive);
         walk.dosBelowRoot = CurrentDirectoryDos(walk.drive);
-        start = OpenCurrent(walk.drive);
+        start = current.Value() != nullptr ? Copy(*current.Value()) : OpenRoot(walk.drive);
     }
     if (!start.Ok())
         return start.PassOn();

@@ -13,6 +13,7 @@
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/disk/volume_store.h"
 #include "dosdiensten/host/process/drive_ends.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/system/setup_failure.h"
 
 namespace host {
@@ -35,6 +36,58 @@ volatile sig_atomic_t callsUnderWay = 0;
 
 uint32_t Now() {
     return DosTimeStampOf(time(nullptr));
+}
+
+const char* RoleName(fat::SectorRole role) {
+    switch (role) {
+    case fat::SectorRole::BootSector:
+        return "boot sector";
+    case fat::SectorRole::FsInfo:
+        return "FSInfo";
+    case fat::SectorRole::Fat:
+        return "FAT";
+    case fat::SectorRole::RootDirectory:
+        return "root directory";
+    case fat::SectorRole::Directory:
+        return "directory";
+    case fat::SectorRole::FileData:
+        break;
+    }
+    return "data";
+}
+
+// The volume's work on its medium as lines of the trace, under the call that made it: the sectors
+// read and written (a cluster's with its number), the FAT entries set, the directory slots written.
+void TellTrace(void* context, const fat::VolumeEvent& event) {
+    if (!tracing)
+        return;
+    const fat::Layout& layout = static_cast<const fat::Volume*>(context)->GetLayout();
+    TraceLine what;
+    // A FAT sector or a directory's is told by the entry set in it, not once more as a sector.
+    if (event.kind == fat::VolumeEventKind::SectorWritten && event.role != fat::SectorRole::FileData &&
+        event.role != fat::SectorRole::FsInfo)
+        return;
+    switch (event.kind) {
+    case fat::VolumeEventKind::SectorRead:
+    case fat::VolumeEventKind::SectorWritten:
+        what.Text(event.kind == fat::VolumeEventKind::SectorRead ? "read" : "write").Text(" sector ").Decimal(event.sector);
+        what.Text(" (").Text(RoleName(event.role));
+        if (event.sector >= layout.dataStart)
+            what.Text(", cluster ").Decimal((event.sector - layout.dataStart) / layout.sectorsPerCluster + 2);
+        what.Character(')');
+        break;
+    case fat::VolumeEventKind::FatEntrySet:
+        what.Text("FAT[").Decimal(event.cluster).Text("]=").Hex(event.value, layout.type == fat::FatType::Fat32 ? 8 : 4);
+        if (layout.fatCount > 1)
+            what.Text(" in ").Decimal(layout.fatCount).Text(" copies");
+        break;
+    case fat::VolumeEventKind::SlotWritten:
+        what.Text("entry in sector ").Decimal(event.sector).Text(" slot ").Decimal(event.slot);
+        if (event.value == fat::kDeletedMark)
+            what.Text(" freed (E5h)");
+        break;
+    }
+    trace::NoteVolumeSlow(what);
 }
 
 bool IsFileOrDevice(const char* path) {
@@ -73,6 +126,7 @@ bool MapVolumeDrive(uint8_t drive, const char* path) {
     if (entry.volume == nullptr)
         entry.volume = std::make_unique<fat::Volume>();
     entry.volume->SetClock(Now);
+    entry.volume->Listen(tracing ? fat::VolumeListener{TellTrace, entry.volume.get()} : fat::VolumeListener{});
     if (fat::LayoutResult opened = entry.volume->Open(entry.store, partition); !opened.Ok()) {
         entry.reason = opened.reason;
         entry.layout = true;

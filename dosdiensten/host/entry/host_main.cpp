@@ -19,6 +19,7 @@ namespace {
 // StartRun's steps, with the set-up's end between the console and the program's first step.
 int main(int argc, char** argv) {
     host::KeepArguments(argc, argv);
+    host::trace::FailFromEnvironment();
     host::trace::OpenFromEnvironment();
     host::OpenDriveRoots(); // before the program's first step: a host that cannot give them ends here
     StartServices();

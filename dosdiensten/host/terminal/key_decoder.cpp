@@ -6,9 +6,14 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kEscape = 0x1B;
+using pc::kBackSpace;
+using pc::kCarriageReturn;
+using pc::kEscape;
+constexpr uint8_t kTab = 0x09;
 
-// Scan codes of the PC's extended keys.
+// Scan codes of the keys of those codes, and of the PC's extended keys.
+constexpr uint8_t kBackSpaceScan = 0x0E, kEnterScan = 0x1C, kEscapeScan = 0x01, kSpaceScan = 0x39,
+                  kCtrlAtScan = 0x03;
 constexpr uint8_t kUp = 0x48, kDown = 0x50, kRight = 0x4D, kLeft = 0x4B, kHome = 0x47, kEnd = 0x4F,
                   kInsert = 0x52, kDelete = 0x53, kPageUp = 0x49, kPageDown = 0x51, kF1 = 0x3B, kF11 = 0x85,
                   kF12 = 0x86, kBackTab = 0x0F;
@@ -23,17 +28,17 @@ uint8_t FunctionKey(unsigned number) {
 uint8_t ScanOfCode(uint8_t code) {
     switch (code) {
     case 0x00:
-        return 0x03; // Ctrl-@ is an extended key on the PC; code 0 with scan 0 would be no key at all
-    case 0x08:
-        return 0x0E;
-    case 0x09:
-        return 0x0F;
-    case 0x0D:
-        return 0x1C;
+        return kCtrlAtScan; // Ctrl-@ is an extended key on the PC; code 0 with scan 0 would be no key at all
+    case kBackSpace:
+        return kBackSpaceScan;
+    case kTab:
+        return kBackTab; // Tab and Shift-Tab share their key
+    case kCarriageReturn:
+        return kEnterScan;
     case kEscape:
-        return 0x01;
+        return kEscapeScan;
     case ' ':
-        return 0x39;
+        return kSpaceScan;
     default:
         return 0;
     }
@@ -122,8 +127,8 @@ bool KeyDecoder::TakeKey(pc::KeyStroke& key) {
 void KeyDecoder::Ground(uint8_t byte) {
     if (byte == kEscape) {
         state_ = State::Escape;
-    } else if (byte == 0x7F || byte == 0x08) {
-        Emit({0x08, 0x0E});
+    } else if (byte == pc::kDelete || byte == kBackSpace) {
+        Emit({kBackSpace, kBackSpaceScan});
     } else if (byte < 0x80) {
         Emit({byte, ScanOfCode(byte)});
     } else if (eightBitCodes_ != nullptr) {

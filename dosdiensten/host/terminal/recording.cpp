@@ -83,7 +83,7 @@ void PutEscaped(uint8_t byte) {
     if (byte == '"' || byte == '\\') {
         Put('\\');
         Put(static_cast<char>(byte));
-    } else if (byte < 0x20 || byte == 0x7F) {
+    } else if (byte < pc::kFirstPrintable || byte == pc::kDelete) {
         Put("\\u00");
         Put("0123456789abcdef"[byte >> 4]);
         Put("0123456789abcdef"[byte & 0xF]);

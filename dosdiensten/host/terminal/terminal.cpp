@@ -116,7 +116,7 @@ class Locked {
 
 ScreenGrid& Grid() {
     if (!console.grid)
-        console.grid = std::make_unique<ScreenGrid>(25, 80);
+        console.grid = std::make_unique<ScreenGrid>(pc::kStandardShape.rows, pc::kStandardShape.columns);
     return *console.grid;
 }
 
@@ -327,7 +327,7 @@ namespace pc {
 using namespace host;
 
 ScreenShape OpenDisplay() {
-    ScreenShape shape{25, 80};
+    ScreenShape shape = kStandardShape;
     terminal_ends::HandOver({BoundTerminalWaits,
                           [] {
                               RestoreTerminalModes();
@@ -447,7 +447,7 @@ void PresentOrEndRun() {
         Grid().ForgetChanges();
     else if (console.frames.Due() || !console.frames.LeavePending(ShowPendingFrame, !EndUnderWay()))
         ShowFrame();
-    trace::NoteShown();
+    trace::NoteShown(Grid().Cursor());
 }
 
 KeyStroke ReadKey() {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/pc.h"
 
 namespace host {
 
@@ -48,7 +49,7 @@ TerminalCodeset TerminalCodeset::Named(const char* codeset) {
     if (converter == reinterpret_cast<iconv_t>(-1))
         return made;
     for (int code = 1; code < 256; ++code) {
-        if (code >= 0x20 && code < 0x7F)
+        if (code >= pc::kFirstPrintable && code < pc::kDelete)
             continue;
         char in[4];
         size_t inLeft = EncodeUtf8(Cp437Glyph(static_cast<uint8_t>(code)), in);

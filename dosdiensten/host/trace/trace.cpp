@@ -16,6 +16,7 @@
 #include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/pc.h"
+#include "dosdiensten/trace/call_failure.h"
 #include "dosdiensten/trace/call_lines.h"
 #include "dosdiensten/trace/call_watch.h"
 
@@ -223,18 +224,42 @@ const char* WithoutHostCall(uint16_t number) {
     }
 }
 
+// DOSDIENSTEN_FAIL: the calls failed on purpose, and what the one in progress was given.
+dostrace::CallFailer failer;
+bool failing = false;
+msdos::CallAnswer injected;
+
+void KeepHostLine(const TraceLine& text);
+void FlushPendingHostLine();
+
+// The line under an injected call's: what it was made to answer instead of the host.
+void NoteInjected(const msdos::CallRegisters& in) {
+    reportLine.Clear();
+    reportLine.Column(kHostColumn).Text("injected").Column(kHostArgumentsColumn).Text("DOSDIENSTEN_FAIL: ");
+    if (injected.error != msdos::kNoError) {
+        reportLine.Text("error ").Decimal(injected.error).Text(", the host's function not run");
+    } else if (injected.shortCount == 0 || in.cx == 0) {
+        reportLine.Text("short: no byte of ").Decimal(in.cx).Text(" moves, the host's function not run");
+    } else {
+        const uint16_t moved = injected.shortCount < in.cx ? static_cast<uint16_t>(injected.shortCount) : in.cx;
+        reportLine.Text("short: the first ").Decimal(moved).Text(" of ").Decimal(in.cx).Text(" bytes at most");
+    }
+    FlushPendingHostLine();
+    KeepHostLine(reportLine);
+}
+
 // The trace as the watcher of every MS-DOS call: its line from its registers, its start marked
 // before the layer does anything for it.
 class TraceWatcher final : public msdos::CallWatcher {
   public:
-    uint16_t Starting(uint16_t number, const msdos::CallRegisters& in) override {
+    msdos::CallAnswer Starting(uint16_t number, const msdos::CallRegisters& in) override {
         if (number == msdos::kWriteCharacter) {
             GatherCharacter(static_cast<uint8_t>(in.dx));
-            return msdos::kNoError;
+            return {};
         }
         if (number == msdos::kTerminate) {
             WriteEnd(static_cast<uint8_t>(in.ax));
-            return msdos::kNoError;
+            return {};
         }
         Begin(number);
         dostrace::PutPassed(passedPart, number, in, putPlace);
@@ -243,7 +268,10 @@ class TraceWatcher final : public msdos::CallWatcher {
             registersIn.Column(kHostColumn).Text("in").Column(kHostArgumentsColumn);
             dostrace::PutRegistersIn(registersIn, number, in);
         }
-        return msdos::kNoError;
+        injected = failing ? failer.Decide(number) : msdos::CallAnswer{};
+        if (injected.Injected())
+            NoteInjected(in);
+        return injected;
     }
 
     void Ended(uint16_t number, const msdos::CallRegisters& in, const msdos::CallRegisters& out) override {
@@ -253,6 +281,9 @@ class TraceWatcher final : public msdos::CallWatcher {
             searchArea = static_cast<const SearchRecord*>(in.dsdx);
         dostrace::PutResult(resultPart, number, out,
                             {searchArea, currentDrive != nullptr ? currentDrive() : uint8_t(0)});
+        if (injected.Injected())
+            resultPart.Text(" (injected)");
+        injected = {};
         if (registers) {
             registersOut.Clear();
             registersOut.Column(kHostColumn).Text("out").Column(kHostArgumentsColumn);
@@ -268,6 +299,16 @@ class TraceWatcher final : public msdos::CallWatcher {
     }
 };
 TraceWatcher watcher;
+
+// The watcher without a trace: the rules alone.
+class FailWatcher final : public msdos::CallWatcher {
+  public:
+    msdos::CallAnswer Starting(uint16_t number, const msdos::CallRegisters&) override {
+        return failer.Decide(number);
+    }
+    void Ended(uint16_t, const msdos::CallRegisters&, const msdos::CallRegisters&) override {}
+};
+FailWatcher failWatcher;
 
 void StartWatching() {
     msdos::callWatcher = &watcher;
@@ -582,6 +623,23 @@ void OpenFromEnvironment() {
     }
 }
 
+void FailFromEnvironment() {
+    const char* rules = getenv("DOSDIENSTEN_FAIL");
+    if (rules == nullptr || rules[0] == 0)
+        return;
+    const char* why = nullptr;
+    if (!failer.SetAll(rules, &why)) {
+        line.Clear();
+        line.Text("DOSDIENSTEN_FAIL=").Text(rules, strnlen(rules, 200)).Text(" is no rule: ").Text(why);
+        line.Text("; rules are FUNCTION[#N|#*]:ERROR|short[=N], separated by commas (3Dh:5, 40h#2:short)");
+        line.Character(0);
+        EndOnSetUpFailure(line.Data(), 0);
+    }
+    failing = true;
+    if (msdos::callWatcher == nullptr)
+        msdos::callWatcher = &failWatcher;
+}
+
 void HandPlaces(dostrace::PutPlace place, uint8_t (*current)()) {
     putPlace = place;
     currentDrive = current;
@@ -662,6 +720,15 @@ void BecauseSlow(const char* reason) {
     KeepHostLine(reportLine);
 }
 
+void NoteVolumeSlow(const TraceLine& what) {
+    if (!inCall)
+        return;
+    FlushPendingHostLine();
+    reportLine.Clear();
+    reportLine.Column(kHostColumn).Text("volume").Column(kHostArgumentsColumn).Append(what);
+    KeepHostLine(reportLine);
+}
+
 void WriteCritical(uint16_t error) {
     FlushPendingHostLine();
     reportLine.Clear();
@@ -699,8 +766,7 @@ void NoteClearedSlow() {
     screen.firstRow = screen.lastRow = -1;
 }
 
-void NoteShownSlow() {
-    const pc::CellPosition cursor = pc::ReadCursor();
+void NoteShownSlow(pc::CellPosition cursor) {
     const bool moved = cursor.row != screen.cursor.row || cursor.column != screen.cursor.column;
     if (!screen.cleared && screen.characters == 0 && screen.scrolls == 0 && !moved)
         return;

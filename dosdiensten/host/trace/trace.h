@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/pc.h"
 #include "dosdiensten/trace/call_lines.h"
 #include "dosdiensten/trace/trace_line.h"
 
@@ -25,6 +26,12 @@ namespace trace {
 // From the process entry, before the program's first step: opens (makes anew) the file the variable
 // names. One that cannot be made ends the process with the set-up failure's exit code, 254.
 void OpenFromEnvironment();
+
+// From the process entry, before the trace is opened and before the program's first step: the
+// rules of DOSDIENSTEN_FAIL (trace/call_failure.h), which fail the calls they name on purpose, each
+// such call marked in the trace as injected. A value that is no list of rules ends the process with
+// 254, its reason on standard error. Unset or empty: no rule, and no watcher for them.
+void FailFromEnvironment();
 
 constexpr int kWidth = 100;
 // The columns of a call's line, and the indent of the host's lines under it.
@@ -57,6 +64,10 @@ inline void Because(const char* reason) {
         BecauseSlow(reason);
 }
 
+// What a volume drive read or wrote on its medium for the call in progress (a sector, a FAT entry,
+// a directory slot): a line of its own under the call's.
+void NoteVolumeSlow(const TraceLine& what);
+
 // Whether the call in progress has a line under it yet: a host call or a reason.
 bool HostLinesWritten();
 
@@ -74,7 +85,7 @@ inline void NoteHostError(int hostErrno) {
 void NoteCellsSlow(uint8_t row, uint8_t count);
 void NoteScrollSlow();
 void NoteClearedSlow();
-void NoteShownSlow();
+void NoteShownSlow(pc::CellPosition cursor);
 inline void NoteCells(uint8_t row, uint8_t count) {
     if (tracing) [[unlikely]]
         NoteCellsSlow(row, count);
@@ -87,9 +98,11 @@ inline void NoteCleared() {
     if (tracing) [[unlikely]]
         NoteClearedSlow();
 }
-inline void NoteShown() {
+// The cursor as the screen left it, from the caller, which holds the console's lock: the trace asks
+// the screen nothing.
+inline void NoteShown(pc::CellPosition cursor) {
     if (tracing) [[unlikely]]
-        NoteShownSlow();
+        NoteShownSlow(cursor);
 }
 
 // From the signal handlers: only a flag, written as a line at the next line of the trace.

@@ -3,7 +3,8 @@
 // The Linux side of the mark at each MS-DOS call (call_watch.h): the host's function of each call
 // runs as Watched<function>(body, its arguments): with no watcher, the body alone after one test;
 // with one, its start told first (before anything is done) with the registers DOS would be given,
-// then its end with the registers DOS would give back.
+// then its end with the registers DOS would give back. A start that fails the call (CallAnswer)
+// stands in for the body: the host's function is not run.
 
 #include <stdint.h>
 
@@ -79,7 +80,7 @@ template <uint16_t function, class Body, class... A> decltype(auto) Watched(Body
         return body();
     msdos::CallRegisters in;
     msdos::LoadCall<function>(in, arguments...);
-    const uint16_t refused = watcher->Starting(function, in);
+    const uint16_t refused = watcher->Starting(function, in).error;
     msdos::CallRegisters out = in;
     if constexpr (std::is_void_v<R>) {
         body();
@@ -90,6 +91,32 @@ template <uint16_t function, class Body, class... A> decltype(auto) Watched(Body
         watcher->Ended(function, in, out);
         return result;
     }
+}
+
+// A read or a write (3Fh, 40h) the same way, whose watcher may also let fewer bytes move: the body
+// is given the count to move, and for a start that lets none move it is not run at all.
+template <uint16_t function, class Body, class Data>
+msdos::Result<uint16_t> WatchedTransfer(Body body, uint16_t number, Data data, uint16_t count) {
+    static_assert(function == msdos::kReadHandle || function == msdos::kWriteHandle);
+    msdos::CallWatcher* watcher = msdos::callWatcher;
+    if (watcher == nullptr) [[likely]]
+        return body(count);
+    msdos::CallRegisters in;
+    msdos::LoadCall<function>(in, number, data, count);
+    const msdos::CallAnswer answer = watcher->Starting(function, in);
+    msdos::Result<uint16_t> result = msdos::Failure{answer.error};
+    if (answer.error == msdos::kNoError) {
+        if (answer.shortCount == 0)
+            result = uint16_t{0};
+        else if (answer.shortCount > 0 && answer.shortCount < count)
+            result = body(static_cast<uint16_t>(answer.shortCount));
+        else
+            result = body(count);
+    }
+    msdos::CallRegisters out = in;
+    watched::Give<function>(out, result);
+    watcher->Ended(function, in, out);
+    return result;
 }
 
 } // namespace host

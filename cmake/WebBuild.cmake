@@ -1,0 +1,11 @@
+# The build of preset `web`: the lab page with the three programs and the examples, in build-web/lab.
+include(${CMAKE_CURRENT_LIST_DIR}/DosdienstenWebProgram.cmake)
+add_subdirectory(dosdiensten/web)
+foreach(program dirlijst schijfdemo testbestand)
+    dosdiensten_add_web_program(${program} ${PROJECT_SOURCE_DIR}/${program}/${program}.cpp
+                                OUTPUT_DIRECTORY ${DOSDIENSTEN_LAB_DIR})
+endforeach()
+foreach(example kenmerk kopie regels proef)
+    dosdiensten_add_web_program(${example} ${PROJECT_SOURCE_DIR}/examples/${example}.cpp
+                                OUTPUT_DIRECTORY ${DOSDIENSTEN_LAB_DIR})
+endforeach()

@@ -1,0 +1,371 @@
+// The MS-DOS functions of the page: drive C: is the volume in memory (drive.h), each call marked
+// at its start and its end for the run's watcher (the trace panel, Step, Fail).
+#include <string.h>
+
+#include "dosdiensten/host/trace/watched_call.h"
+#include "dosdiensten/msdos.h"
+#include "dosdiensten/search.h"
+#include "dosdiensten/web/drive.h"
+#include "dosdiensten/web/page_imports.h"
+#include "dosdiensten/web/run.h"
+
+namespace msdos {
+namespace {
+
+// Handles 0 to 4 are the standard devices, as on DOS; the volume's handles follow.
+constexpr uint16_t kFirstFileHandle = 5;
+constexpr uint16_t kHandles = 20;
+
+void* transferArea = nullptr;
+
+struct [[gnu::packed]] PageSearchState {
+    uint8_t drive;
+    fat::SearchContinuation continuation;
+};
+static_assert(sizeof(PageSearchState) == sizeof(SearchRecord::State));
+
+Result<uint16_t> FileHandle(Result<uint8_t> opened) {
+    if (!opened.Ok())
+        return opened.PassOn();
+    if (opened.Value() + kFirstFileHandle >= kHandles) {
+        (void)web::Drive().CloseHandle(opened.Value());
+        return Failure{kTooManyOpenFiles};
+    }
+    return static_cast<uint16_t>(opened.Value() + kFirstFileHandle);
+}
+
+// The volume's number of a file handle, or kNoHandle.
+uint8_t VolumeHandle(uint16_t handle) {
+    if (handle < kFirstFileHandle || handle >= kHandles)
+        return fat::Volume::kNoHandle;
+    return static_cast<uint8_t>(handle - kFirstFileHandle);
+}
+
+void WriteFound(SearchRecord& record, const fat::FoundEntry& found) {
+    record.Attributes = found.attributes;
+    record.TimeStamp = found.timeStamp;
+    record.Size = found.size;
+    static_assert(sizeof record.Name == sizeof found.name);
+    memcpy(&record.Name, found.name, sizeof found.name);
+}
+
+} // namespace
+
+void WriteCharacter(uint8_t character) {
+    host::Watched<kWriteCharacter>([&] { lab_message(character); }, character);
+}
+
+void SelectDrive(uint8_t drive) {
+    host::Watched<kSelectDrive>([&] {}, drive);
+}
+
+uint8_t CurrentDrive() {
+    return host::Watched<kCurrentDrive>([&] { return web::kDriveC; });
+}
+
+void SetTransferArea(void* area) {
+    host::Watched<kSetTransferArea>([&] { transferArea = area; }, area);
+}
+
+void InstallHandlers() {}
+void RestoreHandlers() {}
+
+Date GetDate() {
+    return host::Watched<kGetDate>([&] {
+        const uint16_t packed = static_cast<uint16_t>(web::DriveClock() >> 16);
+        Date date{static_cast<uint16_t>(1980 + (packed >> 9)), static_cast<uint8_t>((packed >> 5) & 15),
+                  static_cast<uint8_t>(packed & 31), 0};
+        // Zeller's rule for the day of the week, 0 for Sunday.
+        int y = date.year, m = date.month;
+        if (m < 3) {
+            m += 12;
+            --y;
+        }
+        const int h = (date.day + 13 * (m + 1) / 5 + y + y / 4 - y / 100 + y / 400) % 7;
+        date.dayOfWeek = static_cast<uint8_t>((h + 6) % 7);
+        return date;
+    });
+}
+
+Time GetTime() {
+    return host::Watched<kGetTime>([&] {
+        uint32_t hundredths = 0;
+        const uint16_t packed = static_cast<uint16_t>(lab_now(&hundredths));
+        return Time{static_cast<uint8_t>(packed >> 11), static_cast<uint8_t>((packed >> 5) & 63),
+                    static_cast<uint8_t>((packed & 31) * 2 + hundredths / 100),
+                    static_cast<uint8_t>(hundredths % 100)};
+    });
+}
+
+Version GetVersion() {
+    return host::Watched<kGetVersion>([&] { return Version{5, 0}; });
+}
+
+DriveFigures GetDriveFigures(uint8_t drive) {
+    return host::Watched<kGetDriveFigures>(
+        [&] {
+            if (drive != 0 && drive != web::kDriveC + 1)
+                return DriveFigures{kInvalidDriveSectors, 0, 0, 0};
+            return web::Drive().GetDriveFigures();
+        },
+        drive);
+}
+
+Status MakeDirectory(const char* path) {
+    return host::Watched<kMakeDirectory>(
+        [&]() -> Status {
+            const char* below = web::BelowDrive(path);
+            if (below == nullptr)
+                return {kPathNotFound};
+            return web::Drive().MakeDirectory(web::CurrentDirectory(), below);
+        },
+        path);
+}
+
+Status RemoveDirectory(const char* path) {
+    return host::Watched<kRemoveDirectory>(
+        [&]() -> Status {
+            const char* below = web::BelowDrive(path);
+            if (below == nullptr)
+                return {kPathNotFound};
+            return web::Drive().RemoveDirectory(web::CurrentDirectory(), below);
+        },
+        path);
+}
+
+Status ChangeDirectory(const char* path) {
+    return host::Watched<kChangeDirectory>(
+        [&]() -> Status {
+            const char* below = web::BelowDrive(path);
+            if (below == nullptr || below[0] == 0)
+                return {kPathNotFound};
+            char directory[64];
+            Status changed = web::Drive().ChangeDirectory(web::CurrentDirectory(), below, directory);
+            if (changed.Ok())
+                memcpy(web::CurrentDirectory(), directory, sizeof directory);
+            return changed;
+        },
+        path);
+}
+
+Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
+    return host::Watched<kCreateFile>(
+        [&]() -> Result<uint16_t> {
+            const char* below = web::BelowDrive(name);
+            if (below == nullptr)
+                return Failure{kPathNotFound};
+            return FileHandle(
+                web::Drive().CreateFile(web::CurrentDirectory(), below, static_cast<uint8_t>(attributes)));
+        },
+        name, attributes);
+}
+
+Result<uint16_t> OpenFile(const char* name, uint8_t access) {
+    return host::Watched<kOpenFile>(
+        [&]() -> Result<uint16_t> {
+            // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
+            const uint8_t mode = access & 0x07;
+            if (mode > kReadWriteAccess || (access & 0x08) != 0 || ((access >> 4) & 0x07) > 4)
+                return Failure{kInvalidAccessCode};
+            const char* below = web::BelowDrive(name);
+            if (below == nullptr)
+                return Failure{kPathNotFound};
+            return FileHandle(web::Drive().OpenFile(web::CurrentDirectory(), below, mode));
+        },
+        name, access);
+}
+
+Status CloseHandle(uint16_t handle) {
+    return host::Watched<kCloseHandle>(
+        [&]() -> Status {
+            const uint8_t number = VolumeHandle(handle);
+            if (number == fat::Volume::kNoHandle)
+                return {kInvalidHandle};
+            return web::Drive().CloseHandle(number);
+        },
+        handle);
+}
+
+Result<uint16_t> ReadHandle(uint16_t handle, void* data, uint16_t count) {
+    return host::WatchedTransfer<kReadHandle>(
+        [&](uint16_t moved) -> Result<uint16_t> {
+            const uint8_t number = VolumeHandle(handle);
+            if (number == fat::Volume::kNoHandle)
+                return Failure{kInvalidHandle};
+            return web::Drive().ReadHandle(number, data, moved);
+        },
+        handle, data, count);
+}
+
+Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
+    return host::WatchedTransfer<kWriteHandle>(
+        [&](uint16_t moved) -> Result<uint16_t> {
+            const uint8_t number = VolumeHandle(handle);
+            if (number == fat::Volume::kNoHandle)
+                return Failure{kInvalidHandle};
+            return web::Drive().WriteHandle(number, data, moved);
+        },
+        handle, data, count);
+}
+
+Status DeleteFile(const char* name) {
+    return host::Watched<kDeleteFile>(
+        [&]() -> Status {
+            const char* below = web::BelowDrive(name);
+            if (below == nullptr)
+                return {kPathNotFound};
+            return web::Drive().DeleteFile(web::CurrentDirectory(), below);
+        },
+        name);
+}
+
+Result<uint32_t> MovePointer(uint16_t handle, uint8_t origin, uint32_t offset) {
+    return host::Watched<kMovePointer>(
+        [&]() -> Result<uint32_t> {
+            const uint8_t number = VolumeHandle(handle);
+            if (number == fat::Volume::kNoHandle)
+                return Failure{kInvalidHandle};
+            return web::Drive().SeekHandle(number, origin, offset);
+        },
+        handle, origin, offset);
+}
+
+Result<uint16_t> GetAttributes(const char* name) {
+    return host::Watched<kGetAttributes>(
+        [&]() -> Result<uint16_t> {
+            const char* below = web::BelowDrive(name);
+            if (below == nullptr)
+                return Failure{kPathNotFound};
+            Result<uint8_t> attributes = web::Drive().GetAttributes(web::CurrentDirectory(), below);
+            if (!attributes.Ok())
+                return attributes.PassOn();
+            return uint16_t{attributes.Value()};
+        },
+        name);
+}
+
+Status SetAttributes(const char* name, uint16_t attributes) {
+    return host::Watched<kSetAttributes>(
+        [&]() -> Status {
+            const char* below = web::BelowDrive(name);
+            if (below == nullptr)
+                return {kPathNotFound};
+            return web::Drive().SetAttributes(web::CurrentDirectory(), below, attributes);
+        },
+        name, attributes);
+}
+
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+    return host::Watched<kGetCurrentDirectory>(
+        [&]() -> Status {
+            if (drive != 0 && drive != web::kDriveC + 1)
+                return {kInvalidDrive};
+            memcpy(directory, web::CurrentDirectory(), sizeof directory);
+            return {kNoError};
+        },
+        drive, directory);
+}
+
+void Terminate(uint8_t returnCode) {
+    host::Watched<kTerminate>(
+        [&] {
+            (void)web::Drive().CloseAll();
+            web::EndTheRun(returnCode);
+        },
+        returnCode);
+    __builtin_unreachable();
+}
+
+Status FindFirst(const char* pattern, uint16_t attributes) {
+    return host::Watched<kFindFirst>(
+        [&]() -> Status {
+            const char* below = web::BelowDrive(pattern);
+            if (below == nullptr)
+                return {kPathNotFound};
+            SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
+            PageSearchState state;
+            state.drive = web::kDriveC;
+            fat::FoundEntry found;
+            Status step = web::Drive().FindFirst(web::CurrentDirectory(), below, attributes, state.continuation, found);
+            if (!step.Ok())
+                return step;
+            memcpy(record.State, &state, sizeof state);
+            WriteFound(record, found);
+            return step;
+        },
+        pattern, attributes);
+}
+
+Status FindNext() {
+    return host::Watched<kFindNext>([&]() -> Status {
+        SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
+        PageSearchState state;
+        memcpy(&state, record.State, sizeof state);
+        if (state.drive != web::kDriveC)
+            return {kNoMoreFiles};
+        fat::FoundEntry found;
+        Status step = web::Drive().FindNext(state.continuation, found);
+        memcpy(record.State, &state, sizeof state);
+        if (step.Ok())
+            WriteFound(record, found);
+        return step;
+    });
+}
+
+Status RenameFile(const char* from, const char* to) {
+    return host::Watched<kRenameFile>(
+        [&]() -> Status {
+            const char* fromBelow = web::BelowDrive(from);
+            const char* toBelow = web::BelowDrive(to);
+            if (fromBelow == nullptr)
+                return {kPathNotFound};
+            if (toBelow == nullptr)
+                return {kNotSameDevice};
+            return web::Drive().RenameFile(web::CurrentDirectory(), fromBelow, toBelow);
+        },
+        from, to);
+}
+
+Result<uint32_t> GetFileTime(uint16_t handle) {
+    return host::Watched<kGetFileTime>(
+        [&]() -> Result<uint32_t> {
+            const uint8_t number = VolumeHandle(handle);
+            if (number == fat::Volume::kNoHandle)
+                return Failure{kInvalidHandle};
+            return web::Drive().GetFileTime(number);
+        },
+        handle);
+}
+
+Status SetFileTime(uint16_t handle, uint32_t stamp) {
+    return host::Watched<kSetFileTime>(
+        [&]() -> Status {
+            const uint8_t number = VolumeHandle(handle);
+            if (number == fat::Volume::kNoHandle)
+                return {kInvalidHandle};
+            return web::Drive().SetFileTime(number, stamp);
+        },
+        handle, stamp);
+}
+
+uint8_t CommandTail(uint8_t (&tail)[126]) {
+    return web::CommandTailOfRun(tail);
+}
+
+uint16_t ProgramPath(char* path, uint16_t room) {
+    return web::ProgramPathOfRun(path, room);
+}
+
+bool EnvironmentValue(const char*, char* value, uint16_t room) {
+    if (room > 0)
+        value[0] = 0;
+    return false;
+}
+
+// A page has no code addresses to show: the location is the number of the MS-DOS call in the run
+// (its line in the trace panel) whose failure stopped it, in the offset.
+CodeLocation LocationOf(const void*) {
+    return {0, web::CallsSoFar()};
+}
+
+} // namespace msdos

@@ -1,0 +1,223 @@
+// The lab page in headless Chromium: the programs' screens against the Linux build's on the same
+// disk image, Step, Fail, files in and out, the drive kept, the keys.
+// Run by CTest (label browser): node --test lab.test.mjs, with LAB_DIR the built page and
+// HOST_BIN the host build's folder.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { serve } from "./serve.mjs";
+import { launch } from "./browser.mjs";
+
+const LAB_DIR = process.env.LAB_DIR;
+const HOST_BIN = process.env.HOST_BIN;
+const CLOCK = "2026-12-25T10:20:30";
+const work = mkdtempSync(join(tmpdir(), "lab-test-"));
+let server, browser, base;
+
+before(async () => {
+  server = await serve(LAB_DIR);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A page of its own (an empty drive in a fresh context), the program chosen.
+async function openLab(program, context) {
+  context ??= await browser.newContext({ acceptDownloads: true, timezoneId: "UTC" });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(`${base}?program=${program}&clock=${CLOCK}`);
+  await page.waitForSelector("body[data-state=idle]");
+  page.errors = errors;
+  return page;
+}
+
+async function putFile(page, name, text) {
+  await page.setInputFiles("#put", { name, mimeType: "application/octet-stream", buffer: Buffer.from(text) });
+  await page.waitForFunction((n) => document.querySelector("#drive-state").textContent.includes(n), name);
+}
+
+// Run until the program waits for a key or has ended.
+async function runToEnd(page) {
+  await page.click("#run");
+  await page.waitForSelector("body[data-state=waiting], body[data-state=ended]");
+}
+
+async function rows(page) {
+  return (await page.textContent("#screen")).split("\n").map((r) => r.replace(/[ \u00a0]+$/, ""));
+}
+
+async function downloadImage(page) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#image")]);
+  const path = join(work, `image-${Date.now()}-${Math.random()}.img`);
+  await download.saveAs(path);
+  return path;
+}
+
+// The Linux build on a copy of the image: the screen kept at its first key wait (or its end).
+function linuxScreen(program, image) {
+  const kept = join(work, `${program}-screen.txt`);
+  spawnSync("setsid", ["-w", join(HOST_BIN, program, program)], {
+    env: { ...process.env, DOS_DRIVE_C: image, DOSDIENSTEN_SCREEN: kept, TZ: "UTC" },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  const text = readFileSync(kept, "utf8").split("\n");
+  const start = text.findIndex((l) => l.startsWith("-- "));
+  const end = text.findIndex((l, i) => i > start && l.startsWith("-- "));
+  return text.slice(start + 1, end < 0 ? undefined : end);
+}
+
+function trimmed(lines) {
+  const out = [...lines];
+  while (out.length && out[out.length - 1] === "") out.pop();
+  return out;
+}
+
+const SCENARIOS = [
+  { program: "schijfdemo", files: [] },
+  { program: "dirlijst", files: [["LEESMIJ.TXT", "hallo\r\n"], ["Een lange naam.text", "x".repeat(3000)]] },
+  { program: "testbestand", files: [["TEST.DAT", "twaalf bytes"]] },
+  { program: "testbestand", files: [] },
+];
+
+test("each program's screen in the page equals the Linux build's on the same image", async () => {
+  for (const { program, files } of SCENARIOS) {
+    const page = await openLab(program);
+    for (const [name, text] of files) await putFile(page, name, text);
+    const image = await downloadImage(page);
+    await runToEnd(page);
+    const web = trimmed(await rows(page));
+    const linux = trimmed(linuxScreen(program, image));
+    assert.deepEqual(web, linux, `${program} with ${files.map((f) => f[0]).join(", ") || "an empty drive"}`);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});
+
+test("Step pauses before 3Ch with BESTAND.DAT not yet on the drive; the next step shows it changed", async () => {
+  const page = await openLab("schijfdemo");
+  await page.click("#step");
+  for (let i = 0; i < 40; ++i) {
+    await page.waitForSelector("body[data-state=paused]");
+    const current = await page.textContent("#trace li.current");
+    if (current.startsWith("3Ch")) break;
+    await page.click("#step");
+    await page.waitForFunction((n) => document.querySelectorAll("#trace li").length > n, i + 1);
+  }
+  assert.match(await page.textContent("#trace li.current"), /^3Ch +CreateFile +"BESTAND.DAT" in C:\\TEST/);
+  assert.match(await page.textContent("#status"), /AH=3Ch DS:DX->"BESTAND.DAT" CX=0000h/);
+  assert.equal(await page.$("#tree tr[data-path='C:\\\\TEST\\\\BESTAND.DAT']"), null);
+  await page.click("#step");
+  await page.waitForFunction(() => document.querySelector("#trace li.current")?.textContent.startsWith("40h"));
+  const row = await page.waitForSelector("#tree tr[data-path='C:\\\\TEST\\\\BESTAND.DAT']");
+  assert.equal(await row.getAttribute("class"), "changed");
+  assert.match(await page.textContent("#trace"), /3Ch +CreateFile.*handle 5/);
+  await page.click("#continue");
+  await page.waitForSelector("body[data-state=waiting]");
+  // The README's picture: LAB_SCREENSHOT names where it goes (tools/readme-examples).
+  if (process.env.LAB_SCREENSHOT) {
+    await page.setViewportSize({ width: 1600, height: 820 });
+    await page.screenshot({ path: process.env.LAB_SCREENSHOT, fullPage: true });
+  }
+  await page.context().close();
+});
+
+test("Fail: 3Dh with 5 in testbestand beside TEST.DAT stops the run with exit code 5", async () => {
+  const page = await openLab("testbestand");
+  await putFile(page, "TEST.DAT", "inhoud");
+  await page.selectOption("#fail-function", "3D");
+  await page.selectOption("#fail-error", "5");
+  await page.click("#fail-set");
+  assert.equal(await page.textContent("#fail-state"), "3Dh:5");
+  await runToEnd(page);
+  const status = await page.textContent("#status");
+  assert.match(status, /^Runtime error 005 at 0000:[0-9A-F]{4}\. Einde, exitcode 5\.$/);
+  assert.match(await page.textContent("#trace"), /3Dh +OpenFile.*error 5 AccessDenied \(injected\)/);
+  await page.context().close();
+});
+
+test("a file put in is listed by dirlijst; the image passes fsck.fat -n", async () => {
+  const page = await openLab("dirlijst");
+  await putFile(page, "Verslag over de proef.txt", "regel\r\n".repeat(500));
+  await putFile(page, "KORT.TXT", "kort");
+  await runToEnd(page);
+  const screen = (await rows(page)).join("\n");
+  assert.match(screen, /VERSLA~1\.TXT/);
+  assert.match(screen, /KORT\.TXT/);
+  const image = await downloadImage(page);
+  const partition = join(work, "partition.img");
+  execFileSync("dd", [`if=${image}`, `of=${partition}`, "bs=512", "skip=63", "status=none"]);
+  const fsck = spawnSync("fsck.fat", ["-n", partition], { encoding: "utf8" });
+  assert.equal(fsck.status, 0, fsck.stdout + fsck.stderr);
+  await page.context().close();
+});
+
+test("the drive survives a reload, and the empty control empties it", async () => {
+  const context = await browser.newContext({ timezoneId: "UTC" });
+  let page = await openLab("dirlijst", context);
+  await putFile(page, "BLIJFT.TXT", "blijft");
+  await page.reload();
+  await page.waitForSelector("body[data-state=idle]");
+  assert.ok(await page.$("#tree tr[data-path='C:\\\\BLIJFT.TXT']"));
+  await page.click("#empty");
+  await page.waitForFunction(() => document.querySelector("#drive-state").textContent === "0 vermeldingen");
+  await page.reload();
+  await page.waitForSelector("body[data-state=idle]");
+  assert.equal(await page.$("#tree tr[data-path='C:\\\\BLIJFT.TXT']"), null);
+  await context.close();
+});
+
+test("keys: the line editor's keys, and Ctrl-Break giving ^C and 255", async () => {
+  const page = await openLab("regels");
+  await runToEnd(page);
+  await page.keyboard.type("19");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type("2");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /exitcode|\bEinde\b/.test(document.querySelector("#status").textContent) || document.body.dataset.state === "waiting");
+  const screen = (await rows(page)).join("\n");
+  assert.doesNotMatch(screen, /19/);
+  await page.context().close();
+
+  const breaking = await openLab("schijfdemo");
+  await runToEnd(breaking);
+  await breaking.keyboard.press("Control+C");
+  await breaking.waitForSelector("body[data-state=ended]");
+  assert.match((await rows(breaking)).join("\n"), /\^C/);
+  assert.match(await breaking.textContent("#status"), /exitcode 255/);
+  await breaking.context().close();
+});
+
+test("Stop ends a paused run where it is; an image loaded in its place is the drive", async () => {
+  const page = await openLab("schijfdemo");
+  await page.click("#step");
+  await page.waitForSelector("body[data-state=paused]");
+  await page.click("#stop");
+  await page.waitForSelector("body[data-state=ended]");
+  assert.match(await page.textContent("#status"), /schijfdemo gestopt\./);
+  assert.equal(await page.locator("#trace li").count(), 1);
+
+  // The image of another page, with a directory, loaded here; dirlijst started in it.
+  const other = await openLab("schijfdemo");
+  await putFile(other, "IN.TXT", "in de map");
+  const image = await downloadImage(other);
+  await other.context().close();
+  await page.setInputFiles("#load-image", image);
+  await page.waitForSelector("#tree tr[data-path='C:\\\\IN.TXT']");
+  await page.setInputFiles("#load-image", { name: "kapot.img", mimeType: "application/octet-stream", buffer: Buffer.alloc(1000) });
+  await page.waitForFunction(() => /kapot\.img: geen schijfkopie/.test(document.querySelector("#drive-state").textContent));
+  assert.ok(await page.$("#tree tr[data-path='C:\\\\IN.TXT']"), "a refused image leaves the drive as it was");
+  await page.selectOption("#program", "dirlijst");
+  await page.fill("#start-dir", "GEENMAP");
+  await runToEnd(page);
+  assert.match(await page.textContent("#status"), /Die map is er niet op C:/);
+  await page.context().close();
+});
