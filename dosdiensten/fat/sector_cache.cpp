@@ -58,6 +58,7 @@ uint16_t SectorCache::Store(uint32_t sector, SectorRole role) {
         slot.valid = false;
         return error;
     }
+    unflushed_ = true;
     listener_.Tell({VolumeEventKind::SectorWritten, role, 0, sector, 0, 0});
     return 0;
 }

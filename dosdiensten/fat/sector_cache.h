@@ -33,7 +33,14 @@ public:
     uint8_t* Claim(uint32_t sector);
     // Writes the sector that the last Fetch or Claim gave, after the caller changed its bytes.
     uint16_t Store(uint32_t sector, SectorRole role);
-    uint16_t FlushStore() { return store_->Flush(); }
+    // The store flushed, when anything has been written since the last flush.
+    uint16_t FlushStore() {
+        if (!unflushed_)
+            return 0;
+        uint16_t error = store_->Flush();
+        unflushed_ = error != 0;
+        return error;
+    }
 
     uint32_t ReadsFromStore() const { return reads_; }
 
@@ -50,6 +57,7 @@ private:
     uint8_t older_[kSets] = {}; // the way to give up next
     uint8_t data_[kSets][kWays][kSectorBytes];
     uint32_t reads_ = 0;
+    bool unflushed_ = false;
 };
 
 static_assert(sizeof(uint8_t[SectorCache::kSets][SectorCache::kWays][kSectorBytes]) <= 1024 * 1024);

@@ -1,6 +1,7 @@
 // DIRLIJST.COM under DOSBox, beside the Linux build.
 
 #include "both_builds.h"
+#include "support/test_names.h"
 
 using namespace dostest;
 
@@ -42,9 +43,7 @@ struct LineCase {
     const char* line;
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(LineCase)
 
 class DirlijstLine : public testing::TestWithParam<LineCase> {};
 
@@ -69,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"ReadOnlyFileIsListed",
                              DatedFileEntry("VAST.TXT", 100, 2010, 6, 15, 8, 5, 30, 0x01),
                              "VAST.TXT              100  15-06-2010  08:05:30"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    testnames::ByCaseName());
 
 // MS-DOS and the Linux build give a name without extension as "LEESMIJ"; DOSBox 0.74 gives it with a
 // dot from a FAT image.

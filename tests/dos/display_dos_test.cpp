@@ -4,6 +4,7 @@
 #include "both_builds.h"
 
 #include <gtest/gtest.h>
+#include "support/test_names.h"
 
 using namespace dostest;
 
@@ -53,9 +54,7 @@ struct ModeCase {
     int modeAfter;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(ModeCase)
 
 class DisplayModeOnDos : public testing::TestWithParam<ModeCase> {};
 
@@ -78,9 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayModeOnDos,
                                          ModeCase{"FortyColumnsGrey", "M00", 0},
                                          ModeCase{"GraphicsBecomesMode3", "M13", 3},
                                          ModeCase{"CgaGraphicsBecomesMode3", "M04", 3}),
-                         [](const testing::TestParamInfo<ModeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testnames::ByCaseName());
 
 // TextAttribute is the attribute of the cell under the cursor at the start, with bit 7 cleared.
 TEST(DisplayOnDos, TextAttributeIsTakenFromTheCellUnderTheCursor) {

@@ -8,6 +8,7 @@
 #include "dosdiensten/trace/call_lines.h"
 
 #include <sstream>
+#include "support/test_names.h"
 
 using namespace dostest;
 
@@ -108,6 +109,7 @@ struct Case {
     Program program;
     std::vector<Entry> drive;
 };
+TEST_CASE_NAMES(Case)
 
 class RegistersOnDos : public testing::TestWithParam<Case> {};
 
@@ -165,4 +167,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, RegistersOnDos,
                                               {FileEntry("EEN.TXT", "1"), FileEntry("TWEE.TXT", "22")}},
                                          Case{"testbestand", Testbestand, {}},
                                          Case{"testbestand_there", Testbestand, {FileEntry("TEST.DAT", "123")}}),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         testnames::ByCaseName());

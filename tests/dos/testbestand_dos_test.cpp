@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include "support/test_names.h"
 
 using namespace dostest;
 
@@ -122,9 +123,7 @@ struct LineReadCase {
     Keys keys;
 };
 
-void PrintTo(const LineReadCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(LineReadCase)
 
 class LineReadOnDos : public testing::TestWithParam<LineReadCase> {};
 
@@ -176,4 +175,4 @@ INSTANTIATE_TEST_SUITE_P(
                     LineReadCase{"FunctionKeysAreIgnored", Keys().Text("f").FunctionKey(1).Text("g").Enter()},
                     LineReadCase{"CtrlDBringsBackOneCharacter",
                                  Keys().Text("abcd").Backspace().Backspace().Control('D').Enter()}),
-    [](const testing::TestParamInfo<LineReadCase>& info) { return std::string(info.param.name); });
+    testnames::ByCaseName());

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <set>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -28,9 +29,7 @@ struct LocaleCase {
     std::string echo;
 };
 
-void PrintTo(const LocaleCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(LocaleCase)
 
 class EightBitTerminal : public testing::TestWithParam<LocaleCase> {
   protected:

@@ -11,6 +11,9 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include "support/test_names.h"
+
+#include <sstream>
 
 using namespace e2e;
 using namespace testfiles;
@@ -104,9 +107,7 @@ struct EmptyCase {
     const char* subdirectory; // the program starts there, with DOS_DRIVE_C naming the scratch directory
 };
 
-void PrintTo(const EmptyCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(EmptyCase)
 
 class DirlijstWithoutFiles : public testing::TestWithParam<EmptyCase> {};
 
@@ -143,9 +144,12 @@ struct ScreenSize {
     int files;
 };
 
-void PrintTo(const ScreenSize& s, std::ostream* out) {
-    *out << s.columns << "x" << s.rows;
+std::string CaseName(const ScreenSize& s) {
+    std::ostringstream text;
+    text << s.columns << "x" << s.rows;
+    return text.str();
 }
+TEST_CASE_NAMES(ScreenSize)
 
 class DirlijstScrolling : public testing::TestWithParam<ScreenSize> {};
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -27,9 +28,7 @@ struct FaultCase {
     bool kept = false; // the screens kept and the run recorded too
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(FaultCase)
 
 class FaultStop : public testing::TestWithParam<FaultCase> {};
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include "support/test_names.h"
 
 using namespace e2e;
 
@@ -52,9 +53,7 @@ struct EndCase {
     int endingSignal; // when ended by one
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(EndCase)
 
 class FramesAtTheEnd : public testing::TestWithParam<EndCase> {};
 

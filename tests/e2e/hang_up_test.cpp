@@ -9,6 +9,7 @@
 
 #include <string>
 #include <tuple>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -46,13 +47,9 @@ const WaitingProgram waitingPrograms[] = {
     {"Schijfdemo", SCHIJFDEMO_PATH},
 };
 
-void PrintTo(const WaitingProgram& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(WaitingProgram)
 
-void PrintTo(const HangUpCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(HangUpCase)
 
 class HangUpDuringTheKeyWait : public testing::TestWithParam<std::tuple<WaitingProgram, HangUpCase>> {};
 

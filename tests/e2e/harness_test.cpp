@@ -8,6 +8,7 @@
 
 #include <gtest/gtest-spi.h>
 #include <signal.h>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -159,9 +160,7 @@ struct FaultCase {
     const char* report; // a part of the failure it causes; empty: none
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(FaultCase)
 
 class HarnessWithFault : public testing::TestWithParam<FaultCase> {
   protected:

@@ -8,6 +8,7 @@
 #include "support/files.h"
 
 #include <functional>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -22,9 +23,7 @@ struct KeptCase {
     int exitCode;
 };
 
-void PrintTo(const KeptCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(KeptCase)
 
 class KeptScreens : public testing::TestWithParam<KeptCase> {};
 

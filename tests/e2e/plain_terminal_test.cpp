@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -29,6 +30,9 @@ struct ProgramCase {
     std::function<void(const ScratchDirectory&)> prepare;
     int enters; // Enter pressed at each key wait
 };
+
+TEST_CASE_NAMES(TermCase)
+TEST_CASE_NAMES(ProgramCase)
 
 const TermCase termCases[] = {{"Dumb", true, "dumb"}, {"Empty", true, ""}, {"Unset", false, ""}};
 

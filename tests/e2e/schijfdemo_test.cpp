@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -130,9 +131,7 @@ struct DriveCase {
     bool driveCByEnvironment; // else C: is the directory the program starts in
 };
 
-void PrintTo(const DriveCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(DriveCase)
 
 } // namespace
 
@@ -307,9 +306,7 @@ struct MissingDriveCase {
     int error;
 };
 
-void PrintTo(const MissingDriveCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(MissingDriveCase)
 
 class SchijfdemoWithoutDriveC : public testing::TestWithParam<MissingDriveCase> {};
 

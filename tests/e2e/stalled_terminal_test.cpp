@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <time.h>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -21,9 +22,7 @@ struct RequestCase {
     int times; // a second one comes while the first is still waiting to be acted on
 };
 
-void PrintTo(const RequestCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(RequestCase)
 
 class StalledTerminal : public testing::TestWithParam<RequestCase> {};
 

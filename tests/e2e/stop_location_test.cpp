@@ -6,6 +6,7 @@
 #include "support/files.h"
 
 #include <functional>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -19,9 +20,7 @@ struct StopCase {
     const char* failingStep; // the statement whose CheckIo follows on the next line
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(StopCase)
 
 class StopLocation : public testing::TestWithParam<StopCase> {};
 

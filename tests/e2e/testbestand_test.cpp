@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -118,9 +119,7 @@ struct ReadOnlyCase {
     bool byAttribute; // user.DOSATTRIB 0x1; otherwise chmod a-w
 };
 
-void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(ReadOnlyCase)
 
 class TestbestandReadOnly : public testing::TestWithParam<ReadOnlyCase> {};
 
@@ -174,9 +173,7 @@ struct LinkedTestDat {
     const char* target; // {outside}: the directory beside the drive
 };
 
-void PrintTo(const LinkedTestDat& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(LinkedTestDat)
 
 class TestbestandWithALinkThatLeadsNowhere : public testing::TestWithParam<LinkedTestDat> {};
 
@@ -226,9 +223,7 @@ struct BreakCase {
     int signalNumber; // 0: the terminal's interrupt key
 };
 
-void PrintTo(const BreakCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(BreakCase)
 
 class TestbestandCutShort : public testing::TestWithParam<BreakCase> {};
 
@@ -267,9 +262,7 @@ struct EndingSignal {
     int signalNumber;
 };
 
-void PrintTo(const EndingSignal& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(EndingSignal)
 
 class TestbestandKilled : public testing::TestWithParam<EndingSignal> {};
 
@@ -344,9 +337,7 @@ struct LineReadCase {
     std::vector<KeyStep> steps;
 };
 
-void PrintTo(const LineReadCase& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(LineReadCase)
 
 class TestbestandLineRead : public testing::TestWithParam<LineReadCase> {};
 

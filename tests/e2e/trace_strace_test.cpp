@@ -17,6 +17,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -154,6 +155,8 @@ struct Scenario {
     void (*prepare)(const std::string& drive);
 };
 
+TEST_CASE_NAMES(Scenario)
+
 void Nothing(const std::string&) {}
 void ReadOnlyTestDat(const std::string& drive) {
     WriteFile(drive + "/TEST.DAT", "");
@@ -250,6 +253,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, TraceAgainstStrace,
                                          Scenario{"dirlijst", DIRLIJST_PATH, ThreeFiles},
                                          Scenario{"testbestand", TESTBESTAND_PATH, Nothing},
                                          Scenario{"testbestand_readonly", TESTBESTAND_PATH, ReadOnlyTestDat}),
-                         [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+                         testnames::ByCaseName());
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -64,9 +65,7 @@ struct Unreadable {
     size_t inDirectoryOrder; // the place of the one file nobody may read
 };
 
-void PrintTo(const Unreadable& c, std::ostream* out) {
-    *out << c.name;
-}
+TEST_CASE_NAMES(Unreadable)
 
 class DirlijstAsNobody : public testing::TestWithParam<Unreadable> {};
 

@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 #include <sys/wait.h>
+#include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
@@ -83,12 +84,15 @@ private:
     ScratchDirectory source_;
 };
 
+std::string CaseName(Layout layout) {
+    return layout == Layout::PartitionedFat16 ? "PartitionedFat16" : "Fat12Floppy";
+}
+TEST_CASE_NAMES(Layout)
+
 class OnVolume : public testing::TestWithParam<Layout> {};
 
 INSTANTIATE_TEST_SUITE_P(Layouts, OnVolume, testing::Values(Layout::PartitionedFat16, Layout::Fat12Floppy),
-                         [](const testing::TestParamInfo<Layout>& info) {
-                             return info.param == Layout::PartitionedFat16 ? "PartitionedFat16" : "Fat12Floppy";
-                         });
+                         testnames::ByCaseName());
 
 TEST_P(OnVolume, SchijfdemoRunsAndLeavesTheVolumeWhole) {
     VolumeImage image(GetParam(), {{"oud.txt", "oud"}});

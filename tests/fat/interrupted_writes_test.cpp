@@ -51,7 +51,7 @@ bool IsAllowed(const std::string& line) {
 class InterruptedWrites : public testing::TestWithParam<Kind> {};
 
 INSTANTIATE_TEST_SUITE_P(Kinds, InterruptedWrites, testing::Values(Kind::Fat12Floppy, Kind::Fat16),
-                         [](const testing::TestParamInfo<Kind>& info) { return fattest::KindName(info.param); });
+                         testnames::ByCaseName());
 
 TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
     Image image(GetParam());

@@ -55,7 +55,7 @@ std::vector<std::string> MdirEntries(const std::string& listing) {
 class LayoutTool : public testing::TestWithParam<Kind> {};
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LayoutTool, testing::Values(Kind::Fat12Floppy, Kind::Fat16, Kind::Fat32),
-                         [](const testing::TestParamInfo<Kind>& info) { return fattest::KindName(info.param); });
+                         testnames::ByCaseName());
 
 TEST_P(LayoutTool, ShowsWhatMinfoAndMdirShow) {
     Image image(GetParam());

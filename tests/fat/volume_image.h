@@ -11,11 +11,16 @@
 #include "dosdiensten/fat/block_store.h"
 #include "dosdiensten/fat/volume.h"
 #include "support/files.h"
+#include "support/test_names.h"
 
 namespace fattest {
 
 enum class Kind { Fat12Floppy, Fat16, Fat32, Fat32Partitioned, Fat16Partitioned };
 const char* KindName(Kind kind);
+inline std::string CaseName(Kind kind) {
+    return KindName(kind);
+}
+TEST_CASE_NAMES(Kind)
 
 // The output of a shell command (its standard error too), and its exit status.
 struct Output {

@@ -53,7 +53,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Kinds, VolumeOnImage,
                          testing::Values(Kind::Fat12Floppy, Kind::Fat16, Kind::Fat32, Kind::Fat32Partitioned,
                                          Kind::Fat16Partitioned),
-                         [](const testing::TestParamInfo<Kind>& info) { return fattest::KindName(info.param); });
+                         testnames::ByCaseName());
 
 TEST_P(VolumeOnImage, OpeningReadsAFewSectorsAndFindsTheType) {
     std::vector<uint8_t> bytes = image.Load();

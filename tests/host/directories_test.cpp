@@ -2,6 +2,7 @@
 
 #include "dosdiensten/files.h"
 #include "scratch_drive.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ struct DirectoryFailure {
     uint16_t ioError;
 };
 
-void PrintTo(const DirectoryFailure& row, std::ostream* out) {
-    *out << row.name;
-}
+TEST_CASE_NAMES(DirectoryFailure)
 
 // On C: the directories FULL (holding a file) and SUB\DEEP, with SUB\DEEP current on C:; drive D:
 // exists with EMPTY current; Q: does not exist.
@@ -82,36 +81,55 @@ INSTANTIATE_TEST_SUITE_P(
                     DirectoryFailure{"ChangeToMissing", [] { ChangeDirectory("C:\\NONE"); }, 3},
                     DirectoryFailure{"ChangeToMissingDrive", [] { ChangeDirectory("Q:\\"); }, 15},
                     DirectoryFailure{"ChangeToNoLetter", [] { ChangeDirectory("1:\\"); }, 15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testnames::ByCaseName());
 
-TEST_F(DirectoryFailing, AMissingDriveLeavesTheCurrentDriveAndDirectory) {
-    ChangeDirectory("q:\\SUB");
-    EXPECT_EQ(IoError, 15);
-    EXPECT_EQ(msdos::CurrentDrive(), DriveC);
-    EXPECT_EQ(CurrentDirectoryOf(DriveC), "SUB\\DEEP");
+// The drive step of ChangeDirectory: what becomes current, on which drive, after each path.
+struct DriveStep {
+    const char* name;
+    const char* path;
+    uint16_t ioError;
+    uint8_t currentDrive;
+    const char* onC; // the current directory of C: afterwards
+    const char* onD;
+};
+
+TEST_CASE_NAMES(DriveStep)
+
+class ChangeDirectoryDriveStep : public DirectoriesOnDrive, public testing::WithParamInterface<DriveStep> {
+  protected:
+    void SetUp() override {
+        DirectoriesOnDrive::SetUp();
+        mkdir(Path("SUB").c_str(), 0755);
+        mkdir(Path("SUB/DEEP").c_str(), 0755);
+        mkdir((d / "EMPTY").c_str(), 0755);
+        host::MapDrive(DriveD, d.path().c_str());
+        ChangeDirectory("D:\\EMPTY");
+        ChangeDirectory("C:\\SUB\\DEEP");
+        ASSERT_EQ(IoError, 0);
+    }
+
+    ScratchDirectory d;
+};
+
+TEST_P(ChangeDirectoryDriveStep, LeavesTheDrivesAsMsDosDoes) {
+    const DriveStep& step = GetParam();
+    ChangeDirectory(Text(step.path));
+    EXPECT_EQ(IoError, step.ioError);
+    EXPECT_EQ(msdos::CurrentDrive(), step.currentDrive);
+    EXPECT_EQ(CurrentDirectoryOf(DriveC), step.onC);
+    EXPECT_EQ(CurrentDirectoryOf(DriveD), step.onD);
 }
 
-TEST_F(DirectoryFailing, AMissingDirectoryOnAnotherDriveLeavesThatDriveCurrent) {
-    ChangeDirectory("D:\\NONE");
-    EXPECT_EQ(IoError, 3);
-    EXPECT_EQ(msdos::CurrentDrive(), DriveD);
-    EXPECT_EQ(CurrentDirectoryOf(DriveD), "EMPTY");
-}
-
-TEST_F(DirectoryFailing, ABareDriveChangesOnlyTheCurrentDrive) {
-    ChangeDirectory("d:");
-    EXPECT_EQ(IoError, 0);
-    EXPECT_EQ(msdos::CurrentDrive(), DriveD);
-    EXPECT_EQ(CurrentDirectoryOf(DriveD), "EMPTY");
-    EXPECT_EQ(CurrentDirectoryOf(DriveC), "SUB\\DEEP");
-}
-
-TEST_F(DirectoryFailing, AnEmptyPathDoesNothing) {
-    ChangeDirectory("");
-    EXPECT_EQ(IoError, 0);
-    EXPECT_EQ(msdos::CurrentDrive(), DriveC);
-    EXPECT_EQ(CurrentDirectoryOf(DriveC), "SUB\\DEEP");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangeDirectoryDriveStep,
+    testing::Values(
+        // A missing drive leaves the current drive and directory.
+        DriveStep{"AMissingDrive", "q:\\SUB", 15, DriveC, "SUB\\DEEP", "EMPTY"},
+        // A missing directory on another drive still makes that drive current.
+        DriveStep{"AMissingDirectoryOnAnotherDrive", "D:\\NONE", 3, DriveD, "SUB\\DEEP", "EMPTY"},
+        DriveStep{"ABareDriveChangesOnlyTheCurrentDrive", "d:", 0, DriveD, "SUB\\DEEP", "EMPTY"},
+        DriveStep{"AnEmptyPathDoesNothing", "", 0, DriveC, "SUB\\DEEP", "EMPTY"}),
+    testnames::ByCaseName());
 
 TEST_F(DirectoryFailing, DotDotEntersTheParentOnTheCurrentDrive) {
     ChangeDirectory("..");

@@ -6,6 +6,7 @@
 
 #include "dosdiensten/files.h"
 #include "scratch_drive.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ struct Transition {
     bool keepsHandleAndRecordSize; // else: a new handle and record size 128
 };
 
-void PrintTo(const Transition& row, std::ostream* out) {
-    *out << row.name;
-}
+TEST_CASE_NAMES(Transition)
 
 const Transition transitions[] = {
     {"BindNeverBound", Start::NeverBound, [](FileVariable& f, auto&) { BindName(f, "DATA.BIN"); },

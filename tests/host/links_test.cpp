@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 #include "scratch_drive.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -34,9 +36,12 @@ struct LinkCase {
     const char* insideFile = nullptr; // ToFile: the file below the drive it leads to
 };
 
-void PrintTo(const LinkCase& c, std::ostream* out) {
-    *out << c.name << " -> " << c.target;
+std::string CaseName(const LinkCase& c) {
+    std::ostringstream text;
+    text << c.name << " -> " << c.target;
+    return text.str();
 }
+TEST_CASE_NAMES(LinkCase)
 
 const LinkCase kLinks[] = {
     {"INFILE", "REAL.TXT", Leads::ToFile, nullptr, "REAL.TXT"},
@@ -152,10 +157,10 @@ struct Row {
     bool below;
 };
 
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-    return std::string(info.param.link.name) + (info.param.below ? "_Below_" : "_") +
-           kOperations[info.param.operation].name;
+std::string CaseName(const Row& row) {
+    return std::string(row.link.name) + (row.below ? "_Below_" : "_") + kOperations[row.operation].name;
 }
+TEST_CASE_NAMES(Row)
 
 std::vector<Row> AllRows() {
     std::vector<Row> rows;
@@ -257,7 +262,7 @@ TEST_P(EveryOperation, ThroughEveryLink) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EveryOperation, testing::ValuesIn(AllRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Table, EveryOperation, testing::ValuesIn(AllRows()), testnames::ByCaseName());
 
 // A link that leads within the drive stands for its target: its attributes, its content, its
 // entries; the current directory inside it is named as DOS entered it.

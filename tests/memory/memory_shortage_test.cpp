@@ -18,6 +18,7 @@
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 #include "host/scratch_drive.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -139,9 +140,7 @@ const Scenario scenarios[] = {
      }},
 };
 
-void PrintTo(const Scenario& scenario, std::ostream* out) {
-    *out << scenario.name;
-}
+TEST_CASE_NAMES(Scenario)
 
 class MemoryShortage : public ScratchDrive, public testing::WithParamInterface<std::tuple<Scenario, bool>> {
   protected:

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "support/test_names.h"
 
 #ifndef PACKAGE_DEB_DIR
 #error "PACKAGE_DEB_DIR names the directory the package is made and unpacked in"
@@ -208,9 +209,12 @@ struct PackagedRun {
     const char* shows;
 };
 
-void PrintTo(const PackagedRun& run, std::ostream* out) {
-    *out << run.program;
+std::string CaseName(const PackagedRun& run) {
+    std::ostringstream text;
+    text << run.program;
+    return text.str();
 }
+TEST_CASE_NAMES(PackagedRun)
 
 class PackagedProgram : public testing::TestWithParam<PackagedRun> {};
 

@@ -2,6 +2,9 @@
 
 #include "dosdiensten/files_directories.h"
 #include "dosdiensten/host/disk/disk_figures.h"
+#include "support/test_names.h"
+
+#include <sstream>
 
 namespace {
 
@@ -14,9 +17,12 @@ struct FiguresCase {
     int32_t freeSpace;
 };
 
-void PrintTo(const FiguresCase& row, std::ostream* out) {
-    *out << row.what;
+std::string CaseName(const FiguresCase& row) {
+    std::ostringstream text;
+    text << row.what;
+    return text.str();
 }
+TEST_CASE_NAMES(FiguresCase)
 
 class DriveFiguresFor : public testing::TestWithParam<FiguresCase> {};
 

@@ -3,9 +3,11 @@
 
 #include <string.h>
 
+#include <sstream>
 #include <string>
 
 #include "dosdiensten/files_directories.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -25,9 +27,12 @@ struct BytesCase {
     int32_t freeSpace;
 };
 
-void PrintTo(const BytesCase& row, std::ostream* out) {
-    *out << row.figures.sectorsPerCluster << "x" << row.figures.bytesPerSector;
+std::string CaseName(const BytesCase& row) {
+    std::ostringstream text;
+    text << row.figures.sectorsPerCluster << "x" << row.figures.bytesPerSector;
+    return text.str();
 }
+TEST_CASE_NAMES(BytesCase)
 
 class DriveBytesOf : public testing::TestWithParam<BytesCase> {};
 

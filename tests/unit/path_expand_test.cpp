@@ -2,9 +2,11 @@
 
 #include <string.h>
 
+#include <sstream>
 #include <string>
 
 #include "dosdiensten/path_expand.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -38,9 +40,12 @@ struct ExpandCase {
     const char* expanded;
 };
 
-void PrintTo(const ExpandCase& row, std::ostream* out) {
-    *out << '"' << row.path << '"';
+std::string CaseName(const ExpandCase& row) {
+    std::ostringstream text;
+    text << '"' << row.path << '"';
+    return text.str();
 }
+TEST_CASE_NAMES(ExpandCase)
 
 class ExpandPathInTest : public testing::TestWithParam<ExpandCase> {};
 

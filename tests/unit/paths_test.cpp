@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "dosdiensten/paths.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -17,9 +19,12 @@ template <uint8_t N> std::string Text(const BoundedString<N>& text) {
     return std::string(reinterpret_cast<const char*>(text.characters), text.length);
 }
 
-void PrintTo(const SplitCase& row, std::ostream* out) {
-    *out << '"' << row.path << '"';
+std::string CaseName(const SplitCase& row) {
+    std::ostringstream text;
+    text << '"' << row.path << '"';
+    return text.str();
 }
+TEST_CASE_NAMES(SplitCase)
 
 class FSplitOf : public testing::TestWithParam<SplitCase> {};
 

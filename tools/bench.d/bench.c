@@ -30,6 +30,7 @@ struct Programs {
     char* minimal[2];
     char* ls[4];
     char* touch[3];
+    char* mdir[4];
 };
 
 // The caller's environment without what changes how the programs list, plus one locale for all, a
@@ -62,6 +63,12 @@ static char** EnvironmentFor(const char* directory) {
     if (snprintf(drive, sizeof drive, "DOS_DRIVE_C=%s", directory) >= (int)sizeof drive)
         abort();
     environment[driveIndex] = drive;
+    return environment;
+}
+
+// mdir finds no mtools configuration for an image without this.
+static char** MtoolsEnvironment(void) {
+    environment[driveIndex] = "MTOOLS_SKIP_CHECK=1";
     return environment;
 }
 
@@ -112,7 +119,19 @@ static int ProbeOnce(const struct Programs* programs, enum Probe probe, const ch
     return result;
 }
 
-static int Rounds(struct Bench* bench, const struct Programs* programs) {
+// dirlijst with drive C: the image, whose root it lists; mdir on the same directory.
+static int ListFat(struct Programs* programs, enum FatLister lister, const char* image, const char* directory,
+                   struct Measured* measured) {
+    struct Run run = {programs->dirlijst, EnvironmentFor(image), directory, kIntoTerminal, NULL};
+    if (lister == kMdir) {
+        programs->mdir[2] = (char*)image;
+        run.argv = programs->mdir;
+        run.envp = MtoolsEnvironment();
+    }
+    return Measure(&run, measured);
+}
+
+static int Rounds(struct Bench* bench, struct Programs* programs) {
     char listing[kMaxSizes][kPathRoom], empty[kPathRoom];
     for (int s = 0; s < bench->sizeCount; ++s) {
         char name[32];
@@ -128,6 +147,17 @@ static int Rounds(struct Bench* bench, const struct Programs* programs) {
     if (MakeEmpty(empty) != 0)
         return -1;
     const char* big = listing[bench->sizeCount - 1];
+    int fatSize = bench->sizeCount - 1;
+    for (int s = 0; s < bench->sizeCount; ++s)
+        if (bench->sizes[s] == 10000)
+            fatSize = s;
+    bench->fatFiles = bench->sizes[fatSize];
+    char image[kPathRoom];
+    char imageName[48];
+    snprintf(imageName, sizeof imageName, "fat32-%d.img", bench->fatFiles);
+    Path(image, bench->directory, imageName);
+    if (MakeFatImage(image, bench->fatFiles) != 0)
+        return -1;
 
     // A round not counted first, for the caches.
     struct Measured ignored;
@@ -137,6 +167,9 @@ static int Rounds(struct Bench* bench, const struct Programs* programs) {
                 return -1;
     if (ProbeOnce(programs, kTestbestand, big, &ignored) != 0 || ProbeOnce(programs, kTouch, big, &ignored))
         return -1;
+    for (int f = 0; f < kFatListers; ++f)
+        if (ListFat(programs, (enum FatLister)f, image, empty, &ignored) != 0)
+            return -1;
 
     for (int r = 0; r < bench->rounds; ++r) {
         for (int s = 0; s < bench->sizeCount; ++s)
@@ -157,6 +190,11 @@ static int Rounds(struct Bench* bench, const struct Programs* programs) {
             for (int i = 0; i < bench->shortRuns; ++i)
                 if (ProbeOnce(programs, kTouch, big, &bench->touch[r * bench->shortRuns + i]) != 0)
                     return -1;
+        }
+        for (int k = 0; k < kFatListers; ++k) {
+            enum FatLister f = (enum FatLister)((k + r) % kFatListers);
+            if (ListFat(programs, f, image, empty, &bench->fatListing[f][r]) != 0)
+                return -1;
         }
         for (int i = 0; i < bench->shortRuns; ++i)
             for (int k = 0; k < kStarts; ++k) {
@@ -205,6 +243,8 @@ int main(int argc, char** argv) {
             programs.ls[0] = value;
         else if (!strcmp(option, "--touch") && value)
             programs.touch[0] = value;
+        else if (!strcmp(option, "--mdir") && value)
+            programs.mdir[0] = value;
         else if (!strcmp(option, "--dir") && value)
             bench.directory = value;
         else if (!strcmp(option, "--rounds") && value && atoi(value) >= 1 && atoi(value) <= kMaxRounds)
@@ -227,7 +267,7 @@ int main(int argc, char** argv) {
         i += takesValue;
     }
     if (!programs.dirlijst[0] || !programs.testbestand[0] || !programs.minimal[0] || !programs.ls[0] ||
-        !programs.touch[0])
+        !programs.touch[0] || !programs.mdir[0])
         return NotUnderstood("a program not named");
     char** paths[] = {&programs.dirlijst[0], &programs.testbestand[0], &programs.minimal[0], &programs.ls[0],
                       &programs.touch[0]};
@@ -242,6 +282,13 @@ int main(int argc, char** argv) {
     programs.ls[1] = "-l";
     programs.ls[2] = "--color=never";
     programs.touch[1] = "TEST.DAT";
+    // mdir is one name of mtools, which acts by the name it is called by: its path is not resolved.
+    if (access(programs.mdir[0], X_OK) != 0) {
+        fprintf(stderr, "bench: %s: no program there\n", programs.mdir[0]);
+        return 2;
+    }
+    programs.mdir[1] = "-i";
+    programs.mdir[3] = "::";
     mkdir(bench.directory, 0755);
     static char directory[PATH_MAX];
     if (!realpath(bench.directory, directory) || strlen(directory) > kMaxDirectory) {

@@ -8,6 +8,7 @@ enum { kMaxSizes = 8, kMaxRounds = 50, kMaxShortRuns = 20 };
 enum Lister { kDirlijst, kLs, kMinimal, kListers };
 enum Probe { kTestbestand, kTouch, kProbes };
 enum Start { kStartDirlijst, kStartLs, kStarts };
+enum FatLister { kFatDirlijst, kMdir, kFatListers }; // on a FAT image: dirlijst, and mdir of mtools
 enum { kOutputs = 2 }; // kIntoTerminal, kNoTerminal
 
 struct Bench {
@@ -24,6 +25,9 @@ struct Bench {
     struct Measured testbestand[kMaxRounds];
     struct Measured touch[kMaxRounds * kMaxShortRuns];          // round by round
     struct Measured start[kStarts][kMaxRounds * kMaxShortRuns]; // round by round
+    // The root of a FAT32 image holding the files of one size (10,000 where that is among them).
+    int fatFiles;
+    struct Measured fatListing[kFatListers][kMaxRounds];
 };
 
 extern const char* const kListerNames[kListers];

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -63,5 +64,38 @@ int MakeListing(const char* path, int files) {
     if (made < 0)
         return Failed(marker, "create");
     close(made);
+    return 0;
+}
+
+int MakeFatImage(const char* image, int files) {
+    char done[4200], names[4200], command[12800];
+    snprintf(done, sizeof done, "%s.complete", image);
+    if (access(done, F_OK) == 0 && access(image, F_OK) == 0)
+        return 0;
+    // The files under 8.3 names (mcopy makes aliases for long ones slowly), in a directory of their own.
+    snprintf(names, sizeof names, "%s.files", image);
+    if (MakeEmpty(names) != 0)
+        return -1;
+    for (int i = 0; i < files; ++i) {
+        char path[4300];
+        snprintf(path, sizeof path, "%s/F%07d.TXT", names, i);
+        int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0)
+            return Failed(path, "open");
+        close(file);
+    }
+    // 100 MB, one sector a cluster: a FAT32 volume, whose root directory has room for them all.
+    snprintf(command, sizeof command,
+             "rm -f '%s' && PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.fat -C -F 32 -s 1 '%s' 100000 >/dev/null && "
+             "cd '%s' && MTOOLS_SKIP_CHECK=1 mcopy -i '%s' -- * :: >/dev/null",
+             image, image, names, image);
+    if (system(command) != 0) {
+        fprintf(stderr, "bench: %s: mkfs.fat or mcopy failed\n", image);
+        return -1;
+    }
+    int marker = open(done, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (marker < 0)
+        return Failed(done, "open");
+    close(marker);
     return 0;
 }

@@ -240,6 +240,16 @@ int Report(const struct Bench* bench) {
     PrintRatios(startRatio, startRatios, rounds);
     printf("\n");
 
+    double fatRatios[kMaxRounds];
+    const double fatRatio = RoundRatios(bench->fatListing[kFatDirlijst], bench->fatListing[kMdir], rounds,
+                                        kSeconds, fatRatios);
+    printf("\nThe root of a FAT32 image with %d files, into the pseudo-terminal: dirlijst (drive C: the image) "
+           "%.1f ms,\nmdir of mtools %.1f ms; dirlijst/mdir:",
+           bench->fatFiles, 1e3 * MedianOf(bench->fatListing[kFatDirlijst], rounds, kSeconds),
+           1e3 * MedianOf(bench->fatListing[kMdir], rounds, kSeconds));
+    PrintRatios(fatRatio, fatRatios, rounds);
+    printf("\n");
+
     double ratios[kMaxRounds];
     const struct Target targets[] = {
         {"dirlijst / ls -l, time",
@@ -259,6 +269,7 @@ int Report(const struct Bench* bench) {
          MedianOf(bench->listing[kIntoTerminal][kDirlijst][big], rounds, kBytes) / bench->sizes[big], 51},
         {"testbestand / touch TEST.DAT, time", probeRatio, 10},
         {"dirlijst / ls -l, start-up time", startRatio, 1.0},
+        {"dirlijst / mdir on a FAT image, time", fatRatio, 1.0},
     };
     return PrintTargets(bench, targets, (int)(sizeof targets / sizeof *targets));
 }
