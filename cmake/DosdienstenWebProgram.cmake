@@ -4,8 +4,10 @@
 # the web platform (dosdiensten::web), linked as a module without a main of its own (the page
 # starts each run), then through binaryen's wasm-opt --asyncify, so that a wait for a key or a
 # step unwinds to the page instead of freezing it. <name>.wasm lands in OUTPUT_DIRECTORY (the
-# current binary directory by default) beside the page; the page offers every program named in
-# the programs.txt there, one name a line, which this function adds to.
+# current binary directory by default) with the page's own files beside it: that folder is a page
+# of its own, to serve as it is. The page offers every program named in the programs.txt there,
+# one name a line, which this function adds to. A learner's program, in the preset web's build:
+#     dosdiensten_add_web_program(hallo hallo.cpp OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/hallo-page)
 
 find_program(DOSDIENSTEN_WASM_OPT NAMES wasm-opt REQUIRED)
 
@@ -28,9 +30,25 @@ function(dosdiensten_add_web_program name)
         DEPENDS ${name}_web_module
         COMMENT "wasm-opt --asyncify: ${name}.wasm"
         VERBATIM)
+    # The page's files, once for each folder.
+    get_property(page_files GLOBAL PROPERTY DOSDIENSTEN_WEB_PAGE_FILES)
+    get_property(folders GLOBAL PROPERTY DOSDIENSTEN_WEB_PAGE_FOLDERS)
+    string(MD5 folder_key "${ARG_OUTPUT_DIRECTORY}")
+    set(copied)
+    if(NOT ARG_OUTPUT_DIRECTORY IN_LIST folders)
+        set_property(GLOBAL APPEND PROPERTY DOSDIENSTEN_WEB_PAGE_FOLDERS ${ARG_OUTPUT_DIRECTORY})
+        foreach(file IN LISTS page_files)
+            get_filename_component(file_name ${file} NAME)
+            add_custom_command(OUTPUT ${ARG_OUTPUT_DIRECTORY}/${file_name}
+                COMMAND ${CMAKE_COMMAND} -E copy ${file} ${ARG_OUTPUT_DIRECTORY}/${file_name}
+                DEPENDS ${file} VERBATIM)
+            list(APPEND copied ${ARG_OUTPUT_DIRECTORY}/${file_name})
+        endforeach()
+        add_custom_target(web_page_${folder_key} ALL DEPENDS ${copied})
+    endif()
     add_custom_target(${name}_web ALL DEPENDS ${output})
-    set_property(GLOBAL APPEND PROPERTY DOSDIENSTEN_WEB_PROGRAMS ${name})
-    get_property(programs GLOBAL PROPERTY DOSDIENSTEN_WEB_PROGRAMS)
+    set_property(GLOBAL APPEND PROPERTY DOSDIENSTEN_WEB_PROGRAMS_${folder_key} ${name})
+    get_property(programs GLOBAL PROPERTY DOSDIENSTEN_WEB_PROGRAMS_${folder_key})
     list(JOIN programs "\n" lines)
     file(WRITE ${ARG_OUTPUT_DIRECTORY}/programs.txt "${lines}\n")
 endfunction()

@@ -43,6 +43,7 @@ struct Run {
     std::string stop;               // the stop message, for a stop
     std::string sourceLine;         // what addr2line names for the stop's location
     std::string program;            // as the README names it
+    std::string settings;           // variables the README shows before DOS_DRIVE_C, each with a blank
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -66,7 +67,8 @@ std::string RealPath(const std::string& path) {
 
 // A Linux program in a pseudo-terminal of 25x80 on drive C:, traced; Enter at its wait, if it waits.
 Run RunTraced(const char* program, const std::string& shownName, bool waitsForEnter,
-              const std::function<void(const std::string&)>& prepare) {
+              const std::function<void(const std::string&)>& prepare,
+              const std::vector<std::pair<std::string, std::string>>& settings = {}) {
     ScratchDirectory drive, start, traces;
     prepare(drive.path());
     const std::string trace = traces / "trace.txt";
@@ -76,6 +78,10 @@ Run RunTraced(const char* program, const std::string& shownName, bool waitsForEn
     options.environment = {{"DOS_DRIVE_C", drive.path()}, {"DOSDIENSTEN_TRACE", trace}};
     Run run;
     run.program = shownName;
+    for (const auto& [name, value] : settings) {
+        options.environment.push_back({name, value});
+        run.settings += name + "=" + value + " ";
+    }
     e2e::TerminalSession session(options);
     if (!session.Started()) {
         run.failure = session.Started().message();
@@ -173,6 +179,13 @@ const Run& Scenario(const std::string& name) {
             });
         if (run.failure.empty() && run.stop.empty())
             run.failure = "testbestand did not stop on a read-only TEST.DAT";
+    } else if (name == "testbestand-fail") {
+        run = RunTraced(
+            TESTBESTAND_PATH, "build/testbestand/testbestand", false,
+            [](const std::string& drive) { testfiles::WriteFile(drive + "/TEST.DAT", ""); },
+            {{"DOSDIENSTEN_FAIL", "3Dh:5"}});
+        if (run.failure.empty() && run.stop.empty())
+            run.failure = "testbestand did not stop with 3Dh failed on purpose";
     } else if (name == "dos-schijfdemo") {
         run = RunOnDos("SCHIJFDE.COM", {});
     } else if (name == "dos-dirlijst") {
@@ -237,7 +250,7 @@ std::string Render(const Block& block, const Run& run) {
     if (block.stop) {
         std::smatch location;
         std::regex_search(run.stop, location, std::regex("([0-9A-F]{4}):([0-9A-F]{4})"));
-        out << "```console\n$ DOS_DRIVE_C=build/c " << run.program << "\n"
+        out << "```console\n$ " << run.settings << "DOS_DRIVE_C=build/c " << run.program << "\n"
             << run.stop << "\n$ echo $?\n"
             << (run.stop.empty() ? "" : std::to_string(std::stoi(run.stop.substr(14, 3))))
             << "\n$ addr2line -e " << run.program << " 0x" << location[1] << location[2] << "\n"

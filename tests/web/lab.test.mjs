@@ -18,8 +18,9 @@ const work = mkdtempSync(join(tmpdir(), "lab-test-"));
 let server, browser, base;
 
 before(async () => {
-  server = await serve(LAB_DIR);
-  base = `http://127.0.0.1:${server.address().port}/`;
+  // The build's folder of pages: the lab, and the page of a program of one's own beside it.
+  server = await serve(join(LAB_DIR, ".."));
+  base = `http://127.0.0.1:${server.address().port}/lab/`;
   browser = await launch();
 });
 after(async () => {
@@ -59,6 +60,32 @@ async function downloadImage(page) {
   const path = join(work, `image-${Date.now()}-${Math.random()}.img`);
   await download.saveAs(path);
   return path;
+}
+
+// DIRLIJST.COM under DOSBox with the image as drive C: (KEYRUN.COM of the DOS tests keeps its
+// screen): the screen's rows.
+function dosboxScreen(image) {
+  const dir = mkdtempSync(join(work, "dosbox-"));
+  const d = join(dir, "d");
+  execFileSync("mkdir", ["-p", d, join(dir, "home")]);
+  for (const name of ["DIRLIJST.COM", "KEYRUN.COM"]) execFileSync("cp", [join(HOST_BIN, "dos", name), d]);
+  writeFileSync(join(d, "KEYS.BIN"), "");
+  writeFileSync(join(dir, "dosbox.conf"),
+    "[sdl]\nfullscreen=false\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n[cpu]\ncycles=max\n" +
+    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n[autoexec]\n");
+  spawnSync("timeout", ["60", "dosbox", "-conf", join(dir, "dosbox.conf"), "-c", `mount d ${d}`,
+    "-c", `imgmount c ${image} -t hdd -fs fat -size 512,63,16,65`, "-c", "c:",
+    "-c", "d:\\keyrun.com d:\\dirlijst.com d:\\keys.bin d:\\result.bin", "-c", "exit"],
+    { cwd: dir, env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy", HOME: join(dir, "home") }, stdio: "ignore" });
+  const result = readFileSync(join(d, "RESULT.BIN"));
+  const columns = result[8000 + 13], count = result[8000 + 14];
+  const out = [];
+  for (let r = 0; r < count; ++r) {
+    let row = "";
+    for (let c = 0; c < columns; ++c) row += String.fromCharCode(result[(r * columns + c) * 2]);
+    out.push(row.trimEnd());
+  }
+  return out;
 }
 
 // The Linux build on a copy of the image: the screen kept at its first key wait (or its end).
@@ -143,7 +170,7 @@ test("Fail: 3Dh with 5 in testbestand beside TEST.DAT stops the run with exit co
   await page.context().close();
 });
 
-test("a file put in is listed by dirlijst; the image passes fsck.fat -n", async () => {
+test("a file put in is listed by dirlijst; the image passes fsck.fat -n and DOSBox lists the same", async () => {
   const page = await openLab("dirlijst");
   await putFile(page, "Verslag over de proef.txt", "regel\r\n".repeat(500));
   await putFile(page, "KORT.TXT", "kort");
@@ -156,6 +183,9 @@ test("a file put in is listed by dirlijst; the image passes fsck.fat -n", async 
   execFileSync("dd", [`if=${image}`, `of=${partition}`, "bs=512", "skip=63", "status=none"]);
   const fsck = spawnSync("fsck.fat", ["-n", partition], { encoding: "utf8" });
   assert.equal(fsck.status, 0, fsck.stdout + fsck.stderr);
+  // The same entries under DOSBox (its times are the creation stamps, which the page leaves empty).
+  const names = (lines) => trimmed(lines).map((l) => l.slice(0, 12).trimEnd());
+  assert.deepEqual(names(dosboxScreen(image)), names(await rows(page)));
   await page.context().close();
 });
 
@@ -220,4 +250,19 @@ test("Stop ends a paused run where it is; an image loaded in its place is the dr
   await runToEnd(page);
   assert.match(await page.textContent("#status"), /Die map is er niet op C:/);
   await page.context().close();
+});
+
+test("a program of one's own, built with dosdiensten_add_web_program, runs on its own page", async () => {
+  const context = await browser.newContext({ timezoneId: "UTC" });
+  const page = await context.newPage();
+  await page.goto(base.replace(/lab\/$/, "own-page/"));
+  await page.waitForSelector("body[data-state=idle]");
+  assert.deepEqual(await page.$$eval("#program option", (o) => o.map((x) => x.value)), ["hallo"]);
+  await runToEnd(page);
+  await page.keyboard.type("Els");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("body[data-state=ended]");
+  assert.match((await rows(page)).join("\n"), /Hoe heet je\? Els\nDag Els, je naam staat in NAAM\.TXT\./);
+  assert.deepEqual(await page.$$eval("#tree tbody td", (t) => t.slice(0, 3).map((x) => x.textContent)), ["NAAM.TXT", "-----A", "3"]);
+  await context.close();
 });
