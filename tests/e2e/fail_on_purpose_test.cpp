@@ -6,6 +6,7 @@
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
 #include "support/files.h"
+#include "support/test_names.h"
 
 #include <algorithm>
 #include <sstream>
@@ -159,6 +160,12 @@ struct MalformedCase {
     const char* value;
     const char* reason;
 };
+
+std::string CaseName(const MalformedCase& c) {
+    return c.value;
+}
+
+TEST_CASE_NAMES(MalformedCase)
 
 class FailOnPurposeMalformed : public testing::TestWithParam<MalformedCase> {};
 

@@ -5,6 +5,7 @@
 #include "both_builds.h"
 #include "harness/terminal_session.h"
 #include "support/files.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,15 @@ const std::string kExampleByPackage = std::string(PACKAGE_TEST_DIR) + "/example/
 const std::string kExampleByPkgConfig = std::string(PACKAGE_TEST_DIR) + "/example-pkg-config/kenmerk";
 const std::string kExampleCom = std::string(PACKAGE_TEST_DIR) + "/example/KENMERK.COM";
 
-class InstalledExample : public testing::TestWithParam<std::string> {};
+// An example built one way: named after the way, so that no build directory's path is in its name.
+struct BuiltExample {
+    const char* name;
+    std::string program;
+};
+
+TEST_CASE_NAMES(BuiltExample)
+
+class InstalledExample : public testing::TestWithParam<BuiltExample> {};
 
 TEST_P(InstalledExample, ListsEveryEntryWithItsAttributeLetters) {
     testfiles::ScratchDirectory drive;
@@ -33,7 +42,7 @@ TEST_P(InstalledExample, ListsEveryEntryWithItsAttributeLetters) {
     testfiles::MakeDirectory(drive / "SUB");
 
     e2e::RunOptions options;
-    options.program = GetParam();
+    options.program = GetParam().program;
     options.workingDirectory = drive.path();
     e2e::TerminalSession session(options);
     ASSERT_TRUE(session.Started());
@@ -48,10 +57,10 @@ TEST_P(InstalledExample, ListsEveryEntryWithItsAttributeLetters) {
     EXPECT_EQ(session.Row(3), "Aantal namen: 3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, InstalledExample, testing::Values(kExampleByPackage, kExampleByPkgConfig),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return info.index == 0 ? std::string("FindPackage") : std::string("PkgConfig");
-                         });
+INSTANTIATE_TEST_SUITE_P(Builds, InstalledExample,
+                         testing::Values(BuiltExample{"FindPackage", kExampleByPackage},
+                                         BuiltExample{"PkgConfig", kExampleByPkgConfig}),
+                         testnames::ByCaseName());
 
 TEST(InstalledExampleOnDos, ShowsWhatTheLinuxBuildShows) {
     using namespace dostest;
