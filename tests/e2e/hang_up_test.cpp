@@ -38,11 +38,12 @@ struct HangUpCase {
     HangUp how;
 };
 
+// Short names: CTest's list shows each twice, as the test's name and as its parameter.
 const HangUpCase hangUpCases[] = {
     {"TerminalClosed", HangUp::TerminalClosed},
-    {"TerminalClosedUnderALeader", HangUp::TerminalClosedUnderALeader},
-    {"SighupThenTerminalClosed", HangUp::SighupThenTerminalClosed},
-    {"TerminalClosedUnderALeaderThenSighup", HangUp::TerminalClosedUnderALeaderThenSighup},
+    {"ClosedUnderALeader", HangUp::TerminalClosedUnderALeader},
+    {"SighupThenClosed", HangUp::SighupThenTerminalClosed},
+    {"ClosedUnderALeaderThenSighup", HangUp::TerminalClosedUnderALeaderThenSighup},
 };
 
 struct WaitingProgram {
