@@ -52,12 +52,12 @@ void BothBuilds::PutOnHost(const std::vector<Entry>& entries) {
     }
 }
 
-LinuxRun BothBuilds::RunLinux(const Scenario& scenario) {
+LinuxRun BothBuilds::RunLinux(const Scenario& scenario, const std::string& drive) {
     LinuxRun run;
     e2e::RunOptions options;
     options.program = scenario.program.linuxPath;
-    options.workingDirectory = HostPath(host_.path(), scenario.directory);
-    options.environment = {{scenario.noDriveC ? "DOS_DRIVE_D" : "DOS_DRIVE_C", host_.path()}};
+    options.workingDirectory = drive == host_.path() ? HostPath(host_.path(), scenario.directory) : outputs_.path();
+    options.environment = {{scenario.noDriveC ? "DOS_DRIVE_D" : "DOS_DRIVE_C", drive}};
     options.environment.insert(options.environment.end(), scenario.environment.begin(), scenario.environment.end());
     options.arguments = scenario.arguments;
     options.rows = scenario.rows;
@@ -124,8 +124,16 @@ BothRuns BothBuilds::Run(const Scenario& scenario) {
     if (scenario.rows == 50)
         request.options += "M03L";
     request.options += scenario.dosOptions;
+    if (scenario.linuxOnImage) {
+        runs.hostDrive = outputs_ / "volume.img";
+        std::optional<std::string> image = testfiles::ReadFile(dos_.Image());
+        testfiles::WriteFile(runs.hostDrive, image.value_or(""));
+        runs.linux = RunLinux(scenario, runs.hostDrive);
+        runs.dos = dos_.Run(request);
+        return runs;
+    }
     runs.dos = dos_.Run(request);
-    runs.linux = RunLinux(scenario);
+    runs.linux = RunLinux(scenario, host_.path());
     return runs;
 }
 

@@ -51,12 +51,15 @@ struct Scenario {
     std::vector<std::string> arguments = {}; // given to both; on DOS the tail is these after blanks
     std::vector<std::pair<std::string, std::string>> environment = {}; // DOSBox's SET, Linux's environment
     std::string dosOptions = {}; // KEYRUN.COM's, added: R records the int 21h calls
+    // The Linux build runs first, with drive C: a copy of DOSBox's image (a volume drive), not a
+    // drive directory; then DOSBox on its own image.
+    bool linuxOnImage = false;
 };
 
 struct BothRuns {
     DosRun dos;
     LinuxRun linux;
-    std::string hostDrive;
+    std::string hostDrive; // the Linux build's drive: a directory, or the image it ran on
 };
 
 class BothBuilds {
@@ -69,7 +72,7 @@ class BothBuilds {
     void PutOnHost(const std::vector<Entry>& entries);
 
   private:
-    LinuxRun RunLinux(const Scenario& scenario);
+    LinuxRun RunLinux(const Scenario& scenario, const std::string& drive);
     DosMachine dos_;
     testfiles::ScratchDirectory host_;
     testfiles::ScratchDirectory outputs_;

@@ -119,6 +119,6 @@ INSTANTIATE_TEST_SUITE_P(Locales, EightBitTerminal,
                          testing::Values(LocaleCase{"Latin1", true, "\xC4\xD6\xDC.DAT", "\xC4", "\xC4"},
                                          // ASCII has no byte from 80h up: the key is no text.
                                          LocaleCase{"C", false, "AOU.DAT", "\xC4", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 } // namespace

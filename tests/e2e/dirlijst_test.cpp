@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirlijstWithoutFiles,
                          testing::Values(EmptyCase{"EmptyRoot", false, nullptr},
                                          EmptyCase{"OnlyHiddenSystemAndDirectory", true, nullptr},
                                          EmptyCase{"EmptySubdirectory", false, "LEEG"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 struct ScreenSize {
     int rows;

@@ -101,6 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Stops, FaultStop,
                                          FaultCase{"StackOverflowTraced", "stack", 202, true},
                                          FaultCase{"DivideErrorKept", "divide", 200, true, true},
                                          FaultCase{"StackOverflowKept", "stack", 202, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 } // namespace

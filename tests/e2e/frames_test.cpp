@@ -71,6 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, FramesAtTheEnd,
                          testing::Values(EndCase{"EndOfTheRun", "end", 0, 0},
                                          EndCase{"DivideErrorStop", "divide", 200, 0},
                                          EndCase{"EndingSignal", "signal", -1, SIGUSR1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 } // namespace

@@ -187,4 +187,4 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FaultCase{"None", "none", ""},
                     FaultCase{"HeapOverflow", "heap-overflow", "AddressSanitizer: heap-buffer-overflow"},
                     FaultCase{"SignedOverflow", "signed-overflow", "runtime error: signed integer overflow"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testnames::ByCaseName());

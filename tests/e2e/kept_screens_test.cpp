@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  ASSERT_TRUE(SetDosAttributes(drive / "TEST.DAT", 0x01));
                              },
                              false, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testnames::ByCaseName());
 
 // The screens and the recording are made before the program's first step, or the run does not start.
 TEST(KeptRuns, AFileThatCannotBeMadeEndsTheRunBeforeItsFirstStep) {

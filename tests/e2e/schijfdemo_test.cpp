@@ -166,7 +166,7 @@ TEST_P(SchijfdemoOnANewDrive, ShowsEveryStepWaitsForEnterAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Drives, SchijfdemoOnANewDrive,
                          testing::Values(DriveCase{"StartDirectory", false}, DriveCase{"DosDriveC", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 // A small file system of its own (a tmpfs in a mount namespace of this test's process, where the
 // test may make one), so that the drive figures are exact and below the cap.
@@ -330,7 +330,7 @@ TEST_P(SchijfdemoWithoutDriveC, ShowsMinusOneAndStopsWhenEnteringTheDirectory) {
 INSTANTIATE_TEST_SUITE_P(Cases, SchijfdemoWithoutDriveC,
                          testing::Values(MissingDriveCase{"NoDriveC", false, 15},
                                          MissingDriveCase{"DriveCNotReady", true, 152}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 // The mark and its line end on the bottom row scroll the screen by one.
 TEST(Schijfdemo, CtrlCDuringTheLastWaitEndsWith255) {

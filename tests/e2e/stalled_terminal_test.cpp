@@ -51,6 +51,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StalledTerminal,
                          testing::Values(RequestCase{"OneSigterm", SIGTERM, 1},
                                          RequestCase{"TwoSigterms", SIGTERM, 2},
                                          RequestCase{"OneSighup", SIGHUP, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 } // namespace

@@ -75,4 +75,4 @@ INSTANTIATE_TEST_SUITE_P(Checks, StopLocation,
                                                       WriteFile(drive / "TEST/ANDER.TXT", "");
                                                   },
                                                   5, "schijfdemo.cpp", "RemoveDirectory(Directorynaam);"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());

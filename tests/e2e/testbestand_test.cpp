@@ -156,7 +156,7 @@ TEST_P(TestbestandReadOnly, StopsWithError5BeforeItsLineAndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, TestbestandReadOnly,
                          testing::Values(ReadOnlyCase{"ByAttribute", true},
                                          ReadOnlyCase{"ByPermissions", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 // The search does not admit a directory, so the program tries to create the file and cannot.
 TEST(Testbestand, ADirectoryOfThatNameStopsTheCreatingBranch) {
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Links, TestbestandWithALinkThatLeadsNowhere,
                          testing::Values(LinkedTestDat{"DanglingOutside", "{outside}/TEST.DAT"},
                                          LinkedTestDat{"DanglingInside", "NIEUW.DAT"},
                                          LinkedTestDat{"ToAFileOutside", "{outside}/ECHT.DAT"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 // A link that stays on the drive stands for its file.
 TEST(Testbestand, OpensATestDatLinkedInsideTheDrive) {
@@ -255,7 +255,7 @@ TEST_P(TestbestandCutShort, DuringTheWaitEndsWith255AndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, TestbestandCutShort,
                          testing::Values(BreakCase{"InterruptKey", 0}, BreakCase{"Sigterm", SIGTERM},
                                          BreakCase{"Sighup", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 struct EndingSignal {
     const char* name;
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TestbestandKilled,
                          testing::Values(EndingSignal{"Sigsegv", SIGSEGV}, EndingSignal{"Sigquit", SIGQUIT},
                                          EndingSignal{"Sigusr1", SIGUSR1}, EndingSignal{"Sigalrm", SIGALRM},
                                          EndingSignal{"Sigxcpu", SIGXCPU}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 // Stopped from outside and continued, as a shell's job control does: the shell has meanwhile put
 // back its own modes and written on the screen. The run takes its keys raw again and shows its
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Erasing does not climb into the row above; what stands there stays.
         LineReadCase{"ErasingStopsAtTheWrappedRow",
                      {{std::string(81, 'a'), a80, "a", 2, 1}, {"\x7f\x7f", a80, "", 2, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testnames::ByCaseName());
 
 // Keys that come faster than the program takes them wait for it, as in the PC's keyboard buffer.
 TEST(Testbestand, KeysTypedAheadAreAllKept) {

@@ -98,6 +98,6 @@ TEST_P(DirlijstAsNobody, ListsEveryFileThatLsLists) {
 INSTANTIATE_TEST_SUITE_P(Places, DirlijstAsNobody,
                          testing::Values(Unreadable{"FirstInDirectoryOrder", 0}, Unreadable{"Fourth", 3},
                                          Unreadable{"Last", 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 } // namespace

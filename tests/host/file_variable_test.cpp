@@ -121,7 +121,7 @@ TEST_P(FileVariableTransition, EndsInTheStateAndErrorOfTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileVariableTransition, testing::ValuesIn(transitions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testnames::ByCaseName());
 
 TEST_F(FileVariableOnDrive, BindingAnOpenVariableForgetsItsHandleWithoutClosingIt) {
     FileVariable file{};

@@ -252,6 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Nieuw bestand gemaakt"},
                     PackagedRun{"schijfdemo", [](const testfiles::ScratchDirectory&) {}, true, 2,
                                 "Er is een directory C:\\Test  gemaakt"}),
-    [](const testing::TestParamInfo<PackagedRun>& info) { return std::string(info.param.program); });
+    testnames::ByCaseName());
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include "support/test_names.h"
 
 using dostrace::CallFailer;
 using dostrace::FailRule;
@@ -19,6 +20,11 @@ struct GoodRule {
     uint16_t function, ordinal, error;
     uint16_t shortCount;
 };
+
+std::string CaseName(const GoodRule& rule) {
+    return rule.text;
+}
+TEST_CASE_NAMES(GoodRule)
 
 class FailRuleRead : public testing::TestWithParam<GoodRule> {};
 
@@ -86,6 +92,11 @@ struct RunCase {
     std::vector<uint16_t> calls;
     const char* answers;
 };
+
+std::string CaseName(const RunCase& run) {
+    return run.rules;
+}
+TEST_CASE_NAMES(RunCase)
 
 class FailRulesActing : public testing::TestWithParam<RunCase> {};
 
