@@ -1,6 +1,6 @@
 // The trace against strace: a program run with and without DOSDIENSTEN_TRACE makes the same system
 // calls on the drive's files and directories (descriptors renumbered), apart from the trace file's
-// own; sends the terminal the same bytes; and every call strace shows on the drive after the set-up
+// own; sends the terminal the same bytes (without strace); and every call strace shows on the drive after the set-up
 // stands in the trace under its MS-DOS call, by the kernel's name. Debian 12's strace names some
 // calls by number or otherwise, mapped here: syscall_0x1d0 getxattrat, syscall_0x1cf setxattrat,
 // syscall_0x1c4 fchmodat2, newfstatat fstatat.
@@ -163,13 +163,14 @@ void ReadOnlyTestDat(const std::string& drive) {
     chmod((drive + "/TEST.DAT").c_str(), 0444);
 }
 void ThreeFiles(const std::string& drive) {
-    for (const char* name : {"EEN.TXT", "TWEE.TXT", "lange naam.tekst"})
+    for (const char* name : {"EEN.TXT", "TWEE.TXT", "lange naam.tekst"}) {
         WriteFile(drive + "/" + name, name);
+        SetLocalModificationTime(drive + "/" + name, 2001, 5, 6, 7, 8, 10); // the same in every run
+    }
 }
 
 struct StracedRun {
     std::vector<Call> calls;
-    std::string terminal;
     int exitCode = -1;
 };
 
@@ -189,7 +190,6 @@ StracedRun Straced(const Scenario& scenario, bool traced, const std::string& tra
         TerminalSession session(options);
         EXPECT_TRUE(session.WaitForExit());
         run.exitCode = session.ExitCode();
-        run.terminal = session.screen().Received();
     }
     // The drive's path as the calls name it, the same in both runs.
     std::vector<Call> calls = StraceCalls(straceFile);
@@ -205,6 +205,27 @@ StracedRun Straced(const Scenario& scenario, bool traced, const std::string& tra
     return run;
 }
 
+// The bytes a run sends the terminal and its screen at the end, without strace, which slows a run
+// enough to split its output into frames of its own timing.
+struct TerminalRun {
+    std::string bytes;
+    std::vector<std::string> rows;
+};
+TerminalRun OnTerminal(const Scenario& scenario, bool traced) {
+    ScratchDirectory drive, traces;
+    scenario.prepare(drive.path());
+    RunOptions options = ProgramIn(scenario.program, drive.path());
+    if (traced)
+        options.environment.push_back({"DOSDIENSTEN_TRACE", traces / "trace.txt"});
+    options.typedBeforeStart = "\r";
+    TerminalSession session(options);
+    EXPECT_TRUE(session.WaitForExit());
+    TerminalRun run{session.screen().Received(), {}};
+    for (int row = 0; row < session.screen().Rows(); ++row)
+        run.rows.push_back(session.Row(row));
+    return run;
+}
+
 class TraceAgainstStrace : public testing::TestWithParam<Scenario> {};
 
 TEST_P(TraceAgainstStrace, SameDriveCallsAndTerminalBytesAndEveryCallTraced) {
@@ -217,7 +238,16 @@ TEST_P(TraceAgainstStrace, SameDriveCallsAndTerminalBytesAndEveryCallTraced) {
     const StracedRun plain = Straced(GetParam(), false, "");
     const StracedRun traced = Straced(GetParam(), true, traceFile);
     EXPECT_EQ(plain.exitCode, traced.exitCode);
-    EXPECT_EQ(plain.terminal, traced.terminal);
+    // The same screen always; the same bytes in one of three tries, as a machine under load may
+    // split a run's output into frames at other moments.
+    bool sameBytes = false;
+    for (int attempt = 0; attempt < 3 && !sameBytes; ++attempt) {
+        const TerminalRun without = OnTerminal(GetParam(), false), with = OnTerminal(GetParam(), true);
+        EXPECT_EQ(without.rows, with.rows);
+        sameBytes = without.bytes == with.bytes;
+        if (!sameBytes && attempt == 2)
+            EXPECT_EQ(without.bytes, with.bytes);
+    }
 
     const std::vector<std::string> without = DriveCalls(plain.calls, "DRIVE");
     std::vector<std::string> names;

@@ -4,13 +4,11 @@
 #include <errno.h>
 
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/trace/trace.h"
 
 namespace host {
 
 uint16_t DosErrorFromHost(int hostErrno, Missing missing) {
     using namespace msdos;
-    trace::NoteHostError(hostErrno);
     switch (hostErrno) {
     case 0:
         return kNoError;

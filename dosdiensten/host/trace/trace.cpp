@@ -110,13 +110,18 @@ void WriteOut(const TraceLine& text, int indent = kHostArgumentsColumn) {
     bool first = true;
     while (first || at < size) {
         const size_t end = PieceEnd(data, at, size, room);
+        // One write a line: its indent, its piece (at most kWidth characters of up to 4 bytes), LF.
+        char piece[kWidth * 5 + 1];
+        size_t length = 0;
         if (!first) {
-            char indentBlanks[kWidth];
-            memset(indentBlanks, ' ', static_cast<size_t>(indent));
-            WriteBytes(indentBlanks, static_cast<size_t>(indent));
+            memset(piece, ' ', static_cast<size_t>(indent));
+            length = static_cast<size_t>(indent);
         }
-        WriteBytes(data + at, end - at);
-        WriteBytes("\n", 1);
+        const size_t bytes = end - at < sizeof piece - length - 1 ? end - at : sizeof piece - length - 1;
+        memcpy(piece + length, data + at, bytes);
+        length += bytes;
+        piece[length++] = '\n';
+        WriteBytes(piece, length);
         at = end < size && data[end] == ' ' ? end + 1 : end;
         first = false;
         room = static_cast<size_t>(kWidth - indent);
@@ -493,6 +498,8 @@ const char* CallName(sys::Call call) {
         "fchmodat",   "chmod",     "mkdirat",    "unlinkat",  "renameat2", "renameat",  "fstatfs",
         "write",      "lseek",     "ftruncate",  "exit_group", "read",     "utimensat",
     };
+    static_assert(sizeof names / sizeof names[0] == static_cast<size_t>(sys::Call::Utimensat) + 1,
+                  "a name for each call, in the order of sys::Call");
     return names[static_cast<int>(call)];
 }
 
@@ -742,7 +749,6 @@ void WriteCritical(uint16_t error) {
         WriteOut(reportLine);
 }
 
-void NoteHostErrorSlow(int) {}
 
 void NoteCellsSlow(uint8_t row, uint8_t count) {
     screen.characters += count;

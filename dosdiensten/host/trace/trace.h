@@ -75,11 +75,6 @@ bool HostLinesWritten();
 // fails the call without a prompt.
 void WriteCritical(uint16_t error);
 
-void NoteHostErrorSlow(int hostErrno);
-inline void NoteHostError(int hostErrno) {
-    if (tracing) [[unlikely]]
-        NoteHostErrorSlow(hostErrno);
-}
 
 // The screen: cells put, scrolls, a fill, and the end of a passing-on, which writes one line.
 void NoteCellsSlow(uint8_t row, uint8_t count);
