@@ -209,8 +209,24 @@ StracedRun Straced(const Scenario& scenario, bool traced, const std::string& tra
 // enough to split its output into frames of its own timing.
 struct TerminalRun {
     std::string bytes;
-    std::vector<std::string> rows;
+    std::string shown;
 };
+
+// What the terminal shows: the rows scrolled off, every row, each cell's colours and attributes
+// where they are not the terminal's own, and the cursor.
+std::string Shown(const Screen& screen) {
+    std::string shown;
+    for (const std::string& row : screen.ScrolledOff())
+        shown += "scrolled off |" + row + "|\n";
+    shown += screen.Dump();
+    for (int row = 0; row < screen.Rows(); ++row)
+        for (int column = 0; column < screen.Columns(); ++column) {
+            const ScreenCell cell = screen.Cell(row, column);
+            if (!cell.defaultColours || !cell.plain)
+                shown += "cell " + std::to_string(row) + "," + std::to_string(column) + ": " + cell.style + "\n";
+        }
+    return shown;
+}
 TerminalRun OnTerminal(const Scenario& scenario, bool traced) {
     ScratchDirectory drive, traces;
     scenario.prepare(drive.path());
@@ -220,10 +236,7 @@ TerminalRun OnTerminal(const Scenario& scenario, bool traced) {
     options.typedBeforeStart = "\r";
     TerminalSession session(options);
     EXPECT_TRUE(session.WaitForExit());
-    TerminalRun run{session.screen().Received(), {}};
-    for (int row = 0; row < session.screen().Rows(); ++row)
-        run.rows.push_back(session.Row(row));
-    return run;
+    return TerminalRun{session.screen().Received(), Shown(session.screen())};
 }
 
 class TraceAgainstStrace : public testing::TestWithParam<Scenario> {};
@@ -243,7 +256,7 @@ TEST_P(TraceAgainstStrace, SameDriveCallsAndTerminalBytesAndEveryCallTraced) {
     bool sameBytes = false;
     for (int attempt = 0; attempt < 3 && !sameBytes; ++attempt) {
         const TerminalRun without = OnTerminal(GetParam(), false), with = OnTerminal(GetParam(), true);
-        EXPECT_EQ(without.rows, with.rows);
+        EXPECT_EQ(without.shown, with.shown);
         sameBytes = without.bytes == with.bytes;
         if (!sameBytes && attempt == 2)
             EXPECT_EQ(without.bytes, with.bytes);

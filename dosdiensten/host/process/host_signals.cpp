@@ -43,7 +43,7 @@ struct sigaction savedDivide, savedBreak, savedFileSizeLimit, savedContinue;
 struct sigaction savedTermination[sizeof kTerminationSignals / sizeof(int)];
 struct sigaction savedCrash[sizeof kCrashSignals / sizeof(int)];
 struct sigaction savedEnding[sizeof kEndingSignals / sizeof(int)];
-bool handlersInstalled, breakHandlerInstalled;
+bool handlersInstalled, breakHandlerInstalled, terminationSaved;
 
 void Wake() {
     const int saved = errno;
@@ -198,8 +198,11 @@ void InstallHandlers() {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &savedFileSizeLimit);
 
+    // The termination handlers stay to the process's end (see RestoreHandlers): the ones saved at the
+    // first taking over are the ones from before the run.
     for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
-        Install(kTerminationSignals[i], OnTermination, SA_RESTART, &savedTermination[i]);
+        Install(kTerminationSignals[i], OnTermination, SA_RESTART, terminationSaved ? nullptr : &savedTermination[i]);
+    terminationSaved = true;
     Install(SIGCONT, OnContinue, SA_RESTART, &savedContinue);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
         Install(kCrashSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, &savedCrash[i]);
@@ -224,8 +227,13 @@ void RestoreHandlers() {
     sigaction(SIGFPE, &savedDivide, nullptr);
     sigaction(SIGXFSZ, &savedFileSizeLimit, nullptr);
     sigaction(SIGCONT, &savedContinue, nullptr);
+    // The handlers are put back on the way to the process's end. A request to end (SIGTERM, SIGHUP,
+    // SIGINT) that comes between here and the end must not end the process by its signal instead of
+    // the end's exit code, as its default would: its handler stays, so that the first one is only
+    // noted and a second one still ends a stuck end with 255. One ignored before the run is ignored.
     for (size_t i = 0; i < sizeof kTerminationSignals / sizeof(int); ++i)
-        sigaction(kTerminationSignals[i], &savedTermination[i], nullptr);
+        if (savedTermination[i].sa_handler == SIG_IGN)
+            sigaction(kTerminationSignals[i], &savedTermination[i], nullptr);
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof(int); ++i)
         sigaction(kCrashSignals[i], &savedCrash[i], nullptr);
     for (size_t i = 0; i < sizeof kEndingSignals / sizeof(int); ++i)

@@ -108,6 +108,19 @@ std::string Screen::TakeReplies() {
     return replies;
 }
 
+namespace {
+
+std::string ColourText(const VTermColor& colour, bool isDefault) {
+    if (isDefault)
+        return "default";
+    if (VTERM_COLOR_IS_INDEXED(&colour))
+        return "index " + std::to_string(colour.indexed.idx);
+    return "rgb " + std::to_string(colour.rgb.red) + " " + std::to_string(colour.rgb.green) + " " +
+           std::to_string(colour.rgb.blue);
+}
+
+} // namespace
+
 ScreenCell Screen::Cell(int row, int column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
@@ -116,6 +129,10 @@ ScreenCell Screen::Cell(int row, int column) const {
     result.defaultColours = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
     result.plain = !cell.attrs.bold && !cell.attrs.underline && !cell.attrs.blink && !cell.attrs.reverse &&
                    !cell.attrs.italic;
+    result.style = "fg " + ColourText(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) + ", bg " +
+                   ColourText(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) + (cell.attrs.bold ? ", bold" : "") +
+                   (cell.attrs.underline ? ", underline" : "") + (cell.attrs.blink ? ", blink" : "") +
+                   (cell.attrs.reverse ? ", reverse" : "") + (cell.attrs.italic ? ", italic" : "");
     return result;
 }
 

@@ -19,6 +19,7 @@ struct ScreenCell {
     std::string text;    // the cell's character in UTF-8; a blank for an empty cell
     bool defaultColours; // no colour set: the terminal's own foreground and background
     bool plain;          // neither bold, underlined, blinking, reversed nor italic
+    std::string style;   // the colours and attributes in one text, equal for cells that look alike
 };
 
 struct CursorPosition {
