@@ -213,16 +213,20 @@ test("the drive survives a reload, and the empty control empties it", async () =
 });
 
 test("keys: the line editor's keys, and Ctrl-Break giving ^C and 255", async () => {
+  // Escape erases the line, Backspace the last character; regels then writes that many lines.
   const page = await openLab("regels");
   await runToEnd(page);
+  await page.keyboard.type("17");
+  await page.keyboard.press("Escape");
   await page.keyboard.type("19");
   await page.keyboard.press("Backspace");
   await page.keyboard.press("Backspace");
   await page.keyboard.type("2");
   await page.keyboard.press("Enter");
-  await page.waitForFunction(() => /exitcode|\bEinde\b/.test(document.querySelector("#status").textContent) || document.body.dataset.state === "waiting");
-  const screen = (await rows(page)).join("\n");
-  assert.doesNotMatch(screen, /19/);
+  await page.waitForSelector("body[data-state=ended]");
+  assert.equal((await rows(page))[0], "Hoeveel regels (1 tot 20)? 2");
+  assert.deepEqual(await page.$$eval("#tree tbody td", (t) => t.slice(0, 3).map((x) => x.textContent)), ["REGELS.TXT", "-----A", "18"]);
+  assert.match(await page.textContent("#status"), /exitcode 0/);
   await page.context().close();
 
   const breaking = await openLab("schijfdemo");
