@@ -177,7 +177,7 @@ VolumePath VolumeOfPath(const char* dosPath) {
     uint8_t drive = CurrentDriveNumber();
     const char* below = dosPath;
     if (dosPath[0] != 0 && dosPath[1] == ':') {
-        uint8_t letter = static_cast<uint8_t>(dosPath[0] & ~0x20);
+        uint8_t letter = static_cast<uint8_t>(dosPath[0] & ~msdos::kLowerCaseBit);
         if (letter < 'A' || letter > 'Z')
             return {nullptr, 0, dosPath, ""};
         drive = static_cast<uint8_t>(letter - 'A');
