@@ -12,7 +12,7 @@ constexpr uint32_t kLastDosError = 99;
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
-    c = static_cast<char>(c & ~0x20);
+    c = static_cast<char>(c & ~msdos::kLowerCaseBit);
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;

@@ -156,18 +156,26 @@ test("Step pauses before 3Ch with BESTAND.DAT not yet on the drive; the next ste
   await page.context().close();
 });
 
-test("Fail: 3Dh with 5 in testbestand beside TEST.DAT stops the run with exit code 5", async () => {
-  const page = await openLab("testbestand");
-  await putFile(page, "TEST.DAT", "inhoud");
-  await page.selectOption("#fail-function", "3D");
-  await page.selectOption("#fail-error", "5");
-  await page.click("#fail-set");
-  assert.equal(await page.textContent("#fail-state"), "3Dh:5");
-  await runToEnd(page);
-  const status = await page.textContent("#status");
-  assert.match(status, /^Runtime error 005 at 0000:[0-9A-F]{4}\. Einde, exitcode 5\.$/);
-  assert.match(await page.textContent("#trace"), /3Dh +OpenFile.*error 5 AccessDenied \(injected\)/);
-  await page.context().close();
+test("Fail: the chosen call answers as chosen, the stop and exit code shown, the trace marking it", async () => {
+  const cases = [
+    { program: "testbestand", files: [["TEST.DAT", "inhoud"]], fn: "3D", error: "5", rule: "3Dh:5",
+      stop: /^Runtime error 005 at 0000:[0-9A-F]{4}\. Einde, exitcode 5\.$/, trace: /3Dh +OpenFile.*error 5 AccessDenied \(injected\)/ },
+    // A write that moves nothing and says so, as a full disk does: the services' disk-full stop.
+    { program: "schijfdemo", files: [], fn: "40", error: "short", rule: "40h:short",
+      stop: /^Runtime error 101 at 0000:[0-9A-F]{4}\. Einde, exitcode 101\.$/, trace: /40h +WriteHandle.*0 bytes written \(injected\)/ },
+  ];
+  for (const c of cases) {
+    const page = await openLab(c.program);
+    for (const [name, text] of c.files) await putFile(page, name, text);
+    await page.selectOption("#fail-function", c.fn);
+    await page.selectOption("#fail-error", c.error);
+    await page.click("#fail-set");
+    assert.equal(await page.textContent("#fail-state"), c.rule);
+    await runToEnd(page);
+    assert.match(await page.textContent("#status"), c.stop, c.rule);
+    assert.match(await page.textContent("#trace"), c.trace, c.rule);
+    await page.context().close();
+  }
 });
 
 test("a file put in is listed by dirlijst; the image passes fsck.fat -n and DOSBox lists the same", async () => {
@@ -205,16 +213,20 @@ test("the drive survives a reload, and the empty control empties it", async () =
 });
 
 test("keys: the line editor's keys, and Ctrl-Break giving ^C and 255", async () => {
+  // Escape erases the line, Backspace the last character; regels then writes that many lines.
   const page = await openLab("regels");
   await runToEnd(page);
+  await page.keyboard.type("17");
+  await page.keyboard.press("Escape");
   await page.keyboard.type("19");
   await page.keyboard.press("Backspace");
   await page.keyboard.press("Backspace");
   await page.keyboard.type("2");
   await page.keyboard.press("Enter");
-  await page.waitForFunction(() => /exitcode|\bEinde\b/.test(document.querySelector("#status").textContent) || document.body.dataset.state === "waiting");
-  const screen = (await rows(page)).join("\n");
-  assert.doesNotMatch(screen, /19/);
+  await page.waitForSelector("body[data-state=ended]");
+  assert.equal((await rows(page))[0], "Hoeveel regels (1 tot 20)? 2");
+  assert.deepEqual(await page.$$eval("#tree tbody td", (t) => t.slice(0, 3).map((x) => x.textContent)), ["REGELS.TXT", "-----A", "18"]);
+  assert.match(await page.textContent("#status"), /exitcode 0/);
   await page.context().close();
 
   const breaking = await openLab("schijfdemo");

@@ -97,7 +97,7 @@ msdos::Status RemoveDirectory(const VolumePath& on) {
 msdos::Status ChangeDirectory(const VolumePath& on) {
     if (on.path[0] == 0)
         return {msdos::kPathNotFound};
-    char directory[64];
+    char directory[msdos::kCurrentDirectorySize];
     VolumeCallMark mark;
     if (msdos::Status changed = on.volume->ChangeDirectory(on.cwd, on.path, directory); !changed.Ok())
         return changed;

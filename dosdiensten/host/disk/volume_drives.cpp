@@ -33,6 +33,7 @@ struct VolumeDrive {
 
 VolumeDrive volumeDrives[DriveCount];
 volatile sig_atomic_t callsUnderWay = 0;
+uint32_t linesTold = 0; // the trace's volume lines so far
 
 uint32_t Now() {
     return DosTimeStampOf(time(nullptr));
@@ -87,6 +88,7 @@ void TellTrace(void* context, const fat::VolumeEvent& event) {
             what.Text(" freed (E5h)");
         break;
     }
+    ++linesTold;
     trace::NoteVolumeSlow(what);
 }
 
@@ -177,7 +179,7 @@ VolumePath VolumeOfPath(const char* dosPath) {
     uint8_t drive = CurrentDriveNumber();
     const char* below = dosPath;
     if (dosPath[0] != 0 && dosPath[1] == ':') {
-        uint8_t letter = static_cast<uint8_t>(dosPath[0] & ~0x20);
+        uint8_t letter = static_cast<uint8_t>(dosPath[0] & ~msdos::kLowerCaseBit);
         if (letter < 'A' || letter > 'Z')
             return {nullptr, 0, dosPath, ""};
         drive = static_cast<uint8_t>(letter - 'A');
@@ -203,12 +205,17 @@ void SyncVolumes() {
             (void)entry.store.Flush();
 }
 
-VolumeCallMark::VolumeCallMark() {
+VolumeCallMark::VolumeCallMark() : linesBefore_(linesTold) {
     callsUnderWay = callsUnderWay + 1;
 }
 
 VolumeCallMark::~VolumeCallMark() {
     callsUnderWay = callsUnderWay - 1;
+    if (tracing && linesTold == linesBefore_) {
+        TraceLine what;
+        what.Text("nothing read or written: the sectors it needs are in the cache");
+        trace::NoteVolumeSlow(what);
+    }
 }
 
 } // namespace host

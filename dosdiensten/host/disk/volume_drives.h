@@ -41,13 +41,17 @@ void CloseVolumes();
 // The stores flushed, nothing else: for the ends that signal handlers take. Async-signal-safe.
 void SyncVolumes();
 
-// Marks a call into a volume for CloseVolumes, for as long as it lives.
+// Marks a call into a volume for CloseVolumes, for as long as it lives; with the trace on, a call
+// that reached the medium for nothing gets a line that says so.
 class VolumeCallMark {
 public:
     VolumeCallMark();
     ~VolumeCallMark();
     VolumeCallMark(const VolumeCallMark&) = delete;
     VolumeCallMark& operator=(const VolumeCallMark&) = delete;
+
+private:
+    uint32_t linesBefore_;
 };
 
 } // namespace host

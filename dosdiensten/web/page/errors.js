@@ -25,9 +25,12 @@ const CRITICAL = [
 ];
 const ALL = [1, 2, 3, 4, 5, 6, 12, 15, 16, 17, 18];
 
+// The choices for a function: [value, text]; "short" for a read or write that moves no byte and
+// answers so with no error, as a full disk does.
 export function errorsOf(fn) {
   if (!fn) return [];
   const numbers = fn === "next" ? ALL : BY_FUNCTION[fn] ?? ALL;
   const disk = fn !== "47";
-  return [...numbers.map((n) => [n, NAMES[n]]), ...(disk ? CRITICAL : [])];
+  const short = fn === "3F" || fn === "40" ? [["short", "geen fout, 0 bytes (volle schijf)"]] : [];
+  return [...numbers.map((n) => [n, `${n} ${NAMES[n]}`]), ...short, ...(disk ? CRITICAL.map(([n, t]) => [n, `${n} ${t}`]) : [])];
 }

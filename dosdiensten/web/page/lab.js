@@ -369,7 +369,7 @@ function typed(event) {
 function fillFail() {
   const fn = $("fail-function");
   fn.replaceChildren(...[["", "niets"], ["next", "de volgende aanroep"], ...FAIL_FUNCTIONS].map(([v, t]) => new Option(t, v)));
-  const fillErrors = () => $("fail-error").replaceChildren(...errorsOf(fn.value).map(([n, t]) => new Option(`${n} ${t}`, n)));
+  const fillErrors = () => $("fail-error").replaceChildren(...errorsOf(fn.value).map(([n, t]) => new Option(t, n)));
   fn.addEventListener("change", fillErrors);
   fillErrors();
   $("fail-set").addEventListener("click", () => {
