@@ -213,12 +213,14 @@ struct TerminalRun {
 };
 
 // What the terminal shows: the rows scrolled off, every row, each cell's colours and attributes
-// where they are not the terminal's own, and the cursor.
+// where they are not the terminal's own. Not the cursor: the Enter typed before the start is
+// echoed, or not, as the line discipline takes it before or after the program's raw mode.
 std::string Shown(const Screen& screen) {
     std::string shown;
     for (const std::string& row : screen.ScrolledOff())
         shown += "scrolled off |" + row + "|\n";
-    shown += screen.Dump();
+    for (int row = 0; row < screen.Rows(); ++row)
+        shown += std::to_string(row) + " |" + screen.Row(row) + "|\n";
     for (int row = 0; row < screen.Rows(); ++row)
         for (int column = 0; column < screen.Columns(); ++column) {
             const ScreenCell cell = screen.Cell(row, column);
