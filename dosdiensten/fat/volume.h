@@ -187,6 +187,13 @@ private:
     msdos::Result<EntryPlace> FreeSlot(uint32_t directory);
     uint16_t MarkFree(uint32_t directory, const Found& found);
     msdos::Result<Walked> Walk(const char* cwd, const char* path, bool wildcards);
+    // A path walked and its last component found: an existing entry, or the error DOS gives for a
+    // name that is not there (rootError for a path that names the root).
+    struct Named {
+        Walked walked;
+        Found found;
+    };
+    msdos::Result<Named> FindExisting(const char* cwd, const char* path, uint16_t rootError);
     msdos::Result<uint32_t> DirectoryCluster(const DirectoryEntry& entry);
     msdos::Status Step(SearchContinuation& state, FoundEntry& found, uint16_t none);
     bool IsRootCluster(uint32_t cluster) const { return cluster == 0; }

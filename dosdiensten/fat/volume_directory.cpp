@@ -315,4 +315,18 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
     return walked;
 }
 
+msdos::Result<Volume::Named> Volume::FindExisting(const char* cwd, const char* path, uint16_t rootError) {
+    msdos::Result<Walked> walked = Walk(cwd, path, false);
+    if (!walked.Ok())
+        return walked.PassOn();
+    if (!walked.Value().hasName)
+        return msdos::Failure{rootError};
+    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
+    if (!found.Ok())
+        return found.PassOn();
+    if (!found.Value().exists)
+        return msdos::Failure{walked.Value().trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
+    return Named{walked.Value(), found.Value()};
+}
+
 } // namespace fat

@@ -134,27 +134,22 @@ msdos::Result<uint8_t> Volume::OpenFile(const char* cwd, const char* path, uint8
     uint8_t mode = access & kAccessMask;
     if (mode > msdos::kReadWriteAccess)
         return msdos::Failure{msdos::kInvalidAccessCode};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return msdos::Failure{walked.Error()};
-    if (!walked.Value().hasName)
-        return msdos::Failure{msdos::kAccessDenied};
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-    if (!found.Ok())
-        return msdos::Failure{found.Error()};
-    if (!found.Value().exists)
-        return msdos::Failure{walked.Value().trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
-    const DirectoryEntry& entry = found.Value().entry;
+    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kAccessDenied);
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    const Found& found = named.Value().found;
+    const DirectoryEntry& entry = found.entry;
     if ((entry.attributes & Directory) != 0)
         return msdos::Failure{msdos::kAccessDenied};
-    if (walked.Value().trailing)
+    if (walked.trailing)
         return msdos::Failure{msdos::kPathNotFound};
     if ((entry.attributes & ReadOnly) != 0 && mode != msdos::kReadAccess)
         return msdos::Failure{msdos::kAccessDenied};
-    if (OpenRecordAt(found.Value().place) == nullptr)
+    if (OpenRecordAt(found.place) == nullptr)
         if (uint16_t error = CheckChain(entry.Cluster(layout_.type == FatType::Fat32), entry.size); error != 0)
             return msdos::Failure{error};
-    return NewHandle(found.Value().place, entry, mode);
+    return NewHandle(found.place, entry, mode);
 }
 
 uint16_t Volume::UpdateEntry(OpenFileRecord& file) {

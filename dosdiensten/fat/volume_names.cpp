@@ -6,27 +6,22 @@ namespace fat {
 msdos::Status Volume::DeleteFile(const char* cwd, const char* path) {
     if (!open_)
         return {msdos::kDriveNotReady};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return {walked.Error()};
-    if (!walked.Value().hasName)
-        return {msdos::kFileNotFound};
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-    if (!found.Ok())
-        return {found.Error()};
-    if (!found.Value().exists)
-        return {walked.Value().trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
-    const DirectoryEntry& entry = found.Value().entry;
+    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kFileNotFound);
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    const Found& found = named.Value().found;
+    const DirectoryEntry& entry = found.entry;
     if ((entry.attributes & Directory) != 0)
         return {msdos::kAccessDenied};
-    if (walked.Value().trailing)
+    if (walked.trailing)
         return {msdos::kPathNotFound};
     if ((entry.attributes & ReadOnly) != 0)
         return {msdos::kAccessDenied};
     // The entry is free before its clusters are.
-    if (uint16_t error = MarkFree(walked.Value().directory, found.Value()); error != 0)
+    if (uint16_t error = MarkFree(walked.directory, found); error != 0)
         return {error};
-    uint16_t released = ReleaseChain(found.Value().place, entry.Cluster(layout_.type == FatType::Fat32));
+    uint16_t released = ReleaseChain(found.place, entry.Cluster(layout_.type == FatType::Fat32));
     uint16_t flushed = Flush();
     return {released != 0 ? released : flushed};
 }
@@ -96,44 +91,34 @@ msdos::Status Volume::RenameFile(const char* cwd, const char* from, const char* 
 msdos::Result<uint8_t> Volume::GetAttributes(const char* cwd, const char* path) {
     if (!open_)
         return msdos::Failure{msdos::kDriveNotReady};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return msdos::Failure{walked.Error()};
-    if (!walked.Value().hasName)
-        return msdos::Failure{msdos::kFileNotFound};
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-    if (!found.Ok())
-        return msdos::Failure{found.Error()};
-    if (!found.Value().exists)
-        return msdos::Failure{walked.Value().trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
-    if (walked.Value().trailing && (found.Value().entry.attributes & Directory) == 0)
+    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kFileNotFound);
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    const Found& found = named.Value().found;
+    if (walked.trailing && (found.entry.attributes & Directory) == 0)
         return msdos::Failure{msdos::kPathNotFound};
-    return static_cast<uint8_t>(found.Value().entry.attributes & msdos::kAttributeBits);
+    return static_cast<uint8_t>(found.entry.attributes & msdos::kAttributeBits);
 }
 
 msdos::Status Volume::SetAttributes(const char* cwd, const char* path, uint16_t attributes) {
     if (!open_)
         return {msdos::kDriveNotReady};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return {walked.Error()};
-    if (!walked.Value().hasName)
-        return {msdos::kFileNotFound};
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-    if (!found.Ok())
-        return {found.Error()};
-    if (!found.Value().exists)
-        return {walked.Value().trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
-    DirectoryEntry entry = found.Value().entry;
+    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kFileNotFound);
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    const Found& found = named.Value().found;
+    DirectoryEntry entry = found.entry;
     bool isDirectory = (entry.attributes & Directory) != 0;
-    if (walked.Value().trailing && !isDirectory)
+    if (walked.trailing && !isDirectory)
         return {msdos::kPathNotFound};
     // The directory and label bits are the entry's kind: 4301h cannot give or take them.
     if ((attributes & VolumeLabel) != 0 || ((attributes & Directory) != 0 && !isDirectory) || attributes > 0xFF)
         return {msdos::kAccessDenied};
     entry.attributes = static_cast<uint8_t>((attributes & (ReadOnly | Hidden | SystemFile | Archive)) |
                                             (entry.attributes & Directory));
-    uint16_t written = WriteEntry(found.Value().place, entry);
+    uint16_t written = WriteEntry(found.place, entry);
     uint16_t flushed = written == 0 ? Flush() : 0;
     return {written != 0 ? written : flushed};
 }
