@@ -3,8 +3,10 @@
 # found by build id. It depends on the run-time libraries that dpkg-shlibdeps finds in the programs;
 # g++ (with binutils) builds programs of one's own and DOSBox runs the .COM files, so both are
 # recommended.
-set(DOSDIENSTEN_PACKAGE_MAINTAINER "the dosdiensten authors <dosdiensten@example.org>" CACHE STRING
-    "The Maintainer field of the Debian package, and the signature of its changelog: Name <address>")
+# The maintainer is the project's own identity, the one its commits carry; a packager who builds it
+# for somewhere else sets their own.
+set(DOSDIENSTEN_PACKAGE_MAINTAINER "Seed d91eeb7b maintainers <maintainers@users.noreply.c-seed-d91eeb7b.example>"
+    CACHE STRING "The Maintainer field of the Debian package, and the signature of its changelog: Name <address>")
 set(CPACK_PACKAGE_NAME dosdiensten)
 set(CPACK_PACKAGE_VENDOR "the dosdiensten authors")
 set(CPACK_PACKAGE_CONTACT "${DOSDIENSTEN_PACKAGE_MAINTAINER}")
