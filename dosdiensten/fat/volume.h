@@ -181,6 +181,12 @@ private:
     uint32_t SectorOf(uint32_t cluster) const { return layout_.dataStart + (cluster - 2) * layout_.sectorsPerCluster; }
     uint32_t ClusterBytes() const { return layout_.sectorsPerCluster * kSectorBytes; }
     uint16_t ZeroCluster(uint32_t cluster, SectorRole role);
+    // The FSInfo sector with that free count and the next free cluster.
+    uint16_t WriteFsInfo(uint32_t freeCount);
+    // Before the first change of the FAT or a directory since the last flush: FSInfo says that its
+    // free count is not known (fsck.fat and other systems then count), so that a run stopped before
+    // the next flush leaves no count that is wrong, lost clusters included.
+    uint16_t MarkCountUnknown();
 
     // Directories
     msdos::Result<bool> Slot(uint32_t directory, uint32_t index, EntryPlace& place);
@@ -224,7 +230,7 @@ private:
     uint32_t nextFree_ = 2;
     bool freeKnown_ = false;
     uint32_t freeCount_ = 0;
-    bool fatChanged_ = false;
+    bool countUnknown_ = false; // FSInfo's free count marked unknown on the medium, until the next flush
     // The last cluster a directory walk reached: sequential steps cost one FAT entry each.
     uint32_t memoDirectory_ = 0, memoOrdinal_ = 0, memoCluster_ = 0;
     OpenFileRecord files_[kHandles];

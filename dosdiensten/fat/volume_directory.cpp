@@ -95,6 +95,8 @@ uint16_t Volume::ReadEntry(const EntryPlace& place, DirectoryEntry& entry) {
 }
 
 uint16_t Volume::WriteEntry(const EntryPlace& place, const DirectoryEntry& entry) {
+    if (uint16_t marked = MarkCountUnknown(); marked != 0)
+        return marked; // an entry freed loses its clusters until the FAT frees them too
     uint16_t error;
     SectorRole role = place.sector < layout_.dataStart ? SectorRole::RootDirectory : SectorRole::Directory;
     uint8_t* data = cache_.Fetch(place.sector, role, error);

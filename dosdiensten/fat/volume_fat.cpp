@@ -67,6 +67,8 @@ msdos::Result<uint32_t> Volume::FatEntry(uint32_t cluster) {
 uint16_t Volume::SetFatEntry(uint32_t cluster, uint32_t value) {
     if (!ValidCluster(cluster))
         return msdos::kSectorNotFound;
+    if (uint16_t error = MarkCountUnknown(); error != 0)
+        return error;
     uint32_t offset = EntryOffset(layout_.type, cluster);
     // Every copy, the first first: it is the one that holds when a run stops between them.
     for (uint32_t copy = 0; copy < layout_.fatCount; ++copy) {
@@ -116,7 +118,6 @@ uint16_t Volume::SetFatEntry(uint32_t cluster, uint32_t value) {
             break;
         }
     }
-    fatChanged_ = true;
     listener_.Tell({VolumeEventKind::FatEntrySet, SectorRole::Fat, 0, 0, cluster, value});
     return 0;
 }

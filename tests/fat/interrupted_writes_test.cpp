@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dosdiensten/dos_numbers.h"
+#include "fat_chains.h"
 #include "volume_image.h"
 
 namespace {
@@ -36,48 +37,79 @@ void Writer(fat::Volume& volume) {
     (void)volume.CloseAll();
 }
 
-// What fsck.fat may find after such a stop: lost clusters, the file being written longer than its
-// size says, and a second FAT copy one entry behind the first, which is the one that holds. Every other line
-// it writes about the volume is a finding that fails the test.
+// What fsck.fat may find after such a stop: lost clusters, a file being written longer than its
+// size says, and an FSInfo free count marked unknown. Every other line it writes about the volume
+// is a finding that fails the test.
 bool IsAllowed(const std::string& line) {
     for (const char* allowed : {"fsck.fat ", "Leaving filesystem unchanged", " files, ", "Reclaimed ",
-                                "FATs differ but appear to be intact", "  Using first FAT", "/EERSTE.DAT",
-                                "/TWEEDE.DAT", "  File size is ", "  Truncating file to "})
+                                "/EERSTE.DAT", "/TWEEDE.DAT", "  File size is ", "  Truncating file to ",
+                                "Free cluster summary uninitialized"})
         if (line.find(allowed) != std::string::npos)
             return true;
     return line.empty();
 }
 
+// The two FAT copies are separate sectors: a stop between their writes leaves the second one entry
+// behind, and fsck.fat says so and uses the first. That one line is allowed only where the copies
+// differ in that one entry, and where fsck.fat finds no more with the second copy taken instead.
+bool IsCopiesDiffer(const std::string& line) {
+    return line == "FATs differ but appear to be intact." || line == "  Using first FAT.";
+}
+
+// The findings of fsck.fat on the bytes that are not allowed, one a line.
+std::string Findings(const Image& image, const std::vector<uint8_t>& bytes, bool copiesDiffer) {
+    image.Save(bytes);
+    std::istringstream report(image.Check());
+    std::string findings;
+    for (std::string line; std::getline(report, line);)
+        if (!IsAllowed(line) && !(copiesDiffer && IsCopiesDiffer(line)))
+            findings += line + "\n";
+    return findings;
+}
+
 class InterruptedWrites : public testing::TestWithParam<Kind> {};
 
-INSTANTIATE_TEST_SUITE_P(Kinds, InterruptedWrites, testing::Values(Kind::Fat12Floppy, Kind::Fat16),
+INSTANTIATE_TEST_SUITE_P(Kinds, InterruptedWrites, testing::Values(Kind::Fat12Floppy, Kind::Fat16, Kind::Fat32),
                          testnames::ByCaseName());
 
 TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
     Image image(GetParam());
     std::vector<uint8_t> pristine = image.Load();
     uint32_t total;
+    fat::Layout layout;
     {
         std::vector<uint8_t> bytes = pristine;
         OpenVolume open(bytes);
         ASSERT_TRUE(open.volume.Open(open.store).Ok());
+        layout = open.volume.GetLayout();
         Writer(open.volume);
         total = open.store.writes;
         image.Save(bytes);
         ASSERT_EQ(image.Check(), "");
     }
+    ASSERT_EQ(layout.fatCount, 2u);
     ASSERT_GT(total, 20u);
-    for (uint32_t n = 0; n < total; ++n) {
+    uint32_t stopsBetweenCopies = 0;
+    for (uint32_t n = 0; n <= total; ++n) {
         std::vector<uint8_t> bytes = pristine;
-        OpenVolume open(bytes);
-        open.store.writeLimit = n;
-        ASSERT_TRUE(open.volume.Open(open.store).Ok());
-        Writer(open.volume);
-        image.Save(bytes);
-        std::istringstream report(image.Check());
-        for (std::string line; std::getline(report, line);)
-            EXPECT_TRUE(IsAllowed(line)) << "after " << n << " writes: " << line;
+        {
+            OpenVolume open(bytes);
+            open.store.writeLimit = n;
+            ASSERT_TRUE(open.volume.Open(open.store).Ok());
+            Writer(open.volume);
+        }
+        std::vector<uint32_t> differing = fattest::DifferingEntries(bytes, layout, 1);
+        EXPECT_LE(differing.size(), 1u) << "after " << n << " writes";
+        EXPECT_EQ(Findings(image, bytes, differing.size() == 1), "") << "after " << n << " writes";
+        for (uint32_t copy = 0; copy < 2; ++copy)
+            EXPECT_EQ(fattest::ChainFaults(bytes, layout, copy), "") << "after " << n << " writes";
+        if (!differing.empty()) {
+            ++stopsBetweenCopies;
+            EXPECT_EQ(Findings(image, fattest::WithCopyFirst(bytes, layout, 1), false), "")
+                << "after " << n << " writes, with the second FAT copy";
+        }
     }
+    EXPECT_GT(stopsBetweenCopies, 0u); // the case that needs the second copy checked does come up
 }
 
 } // namespace
