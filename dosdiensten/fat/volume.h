@@ -172,9 +172,30 @@ private:
 
     // FAT
     bool ValidCluster(uint32_t cluster) const { return cluster >= 2 && cluster < layout_.clusterCount + 2; }
+    // Every copy's entry set, each in one write where the entry lies in one sector. A FAT12 entry
+    // across two sectors changes one half at a time, through values that harm nothing when a run
+    // stops at them: the old value, the new one, a chain's end, or a free cluster held as a lost
+    // one meanwhile (PlanAcross).
     uint16_t SetFatEntry(uint32_t cluster, uint32_t value);
+    struct SpanPlan {
+        bool possible = false;
+        uint8_t stepCount = 0;
+        uint8_t heldCount = 0;
+        uint32_t steps[3] = {}; // the values the entry takes, the last the one asked for
+        uint32_t held[2] = {};  // free clusters marked as ends while the steps are written
+    };
+    bool SpansSectors(uint32_t cluster) const;
+    SpanPlan PlanAcross(uint32_t cluster, uint32_t old, uint32_t value);
+    bool TryPlan(SpanPlan& plan, uint32_t cluster, uint32_t old, const uint32_t* steps, uint8_t count);
+    bool Holdable(uint32_t cluster, uint32_t across);
+    // Whether SetFatEntry can give the entry that value without a step that names a cluster in use;
+    // always for an entry in one sector.
+    bool CanSetAtOnce(uint32_t cluster, uint32_t value);
+    uint16_t WriteFatEntry(uint32_t cluster, uint32_t value);
     msdos::Result<uint32_t> Next(uint32_t cluster); // the next cluster, or 0 at the chain's end
-    msdos::Result<uint32_t> Allocate();             // marked as a chain's end; 0 when the volume is full
+    // Marked as a chain's end; 0 when the volume is full. linkFrom: the cluster that will point to
+    // it, which the new one must suit (CanSetAtOnce).
+    msdos::Result<uint32_t> Allocate(uint32_t linkFrom = 0);
     uint16_t FreeChain(uint32_t first);
     msdos::Result<uint32_t> CountFree();
     uint16_t CheckChain(uint32_t first, uint32_t size);

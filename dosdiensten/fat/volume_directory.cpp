@@ -183,7 +183,7 @@ msdos::Result<EntryPlace> Volume::FreeSlot(uint32_t directory) {
             return msdos::Failure{msdos::kDataError};
         last = next.Value();
     }
-    msdos::Result<uint32_t> added = Allocate();
+    msdos::Result<uint32_t> added = Allocate(last);
     if (!added.Ok())
         return msdos::Failure{added.Error()};
     if (added.Value() == 0)

@@ -210,7 +210,7 @@ msdos::Result<uint32_t> Volume::ClusterAt(HandleRecord& handle, uint32_t ordinal
             if (!grow)
                 return msdos::Failure{msdos::kDataError}; // the file is longer than its chain
             // Marked as the chain's end before the chain reaches it.
-            msdos::Result<uint32_t> added = Allocate();
+            msdos::Result<uint32_t> added = Allocate(cluster);
             if (!added.Ok() || added.Value() == 0)
                 return added;
             if (uint16_t error = SetFatEntry(cluster, added.Value()); error != 0)
@@ -382,8 +382,18 @@ uint16_t Volume::SetLength(HandleRecord& handle, uint32_t length) {
         if (!next.Ok())
             return next.Error();
         rest = next.Value();
+        uint32_t end = last.Value();
+        // An end that cannot be set across its two FAT sectors moves one cluster on: the chain
+        // then holds one more than the size needs, which the next write uses.
+        if (rest != 0 && !CanSetAtOnce(end, EndOfChain())) {
+            end = rest;
+            next = Next(end);
+            if (!next.Ok())
+                return next.Error();
+            rest = next.Value();
+        }
         if (rest != 0)
-            if (uint16_t error = SetFatEntry(last.Value(), EndOfChain()); error != 0)
+            if (uint16_t error = SetFatEntry(end, EndOfChain()); error != 0)
                 return error;
     }
     ForgetWalks(file);

@@ -42,7 +42,7 @@ void Writer(fat::Volume& volume) {
 // is a finding that fails the test.
 bool IsAllowed(const std::string& line) {
     for (const char* allowed : {"fsck.fat ", "Leaving filesystem unchanged", " files, ", "Reclaimed ",
-                                "/EERSTE.DAT", "/TWEEDE.DAT", "  File size is ", "  Truncating file to ",
+                                "/EERSTE.DAT", "/TWEEDE.DAT", "/LANG.DAT", "  File size is ", "  Truncating file to ",
                                 "Free cluster summary uninitialized"})
         if (line.find(allowed) != std::string::npos)
             return true;
@@ -67,13 +67,10 @@ std::string Findings(const Image& image, const std::vector<uint8_t>& bytes, bool
     return findings;
 }
 
-class InterruptedWrites : public testing::TestWithParam<Kind> {};
-
-INSTANTIATE_TEST_SUITE_P(Kinds, InterruptedWrites, testing::Values(Kind::Fat12Floppy, Kind::Fat16, Kind::Fat32),
-                         testnames::ByCaseName());
-
-TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
-    Image image(GetParam());
+// The writer run once whole, which must leave a volume fsck.fat passes, then stopped after each of
+// its writes: both FAT copies and fsck.fat's findings checked after every stop. The number of stops
+// that fell between the writes of the two copies.
+void CheckEveryStop(const Image& image, void (*writer)(fat::Volume&)) {
     std::vector<uint8_t> pristine = image.Load();
     uint32_t total;
     fat::Layout layout;
@@ -82,13 +79,15 @@ TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
         OpenVolume open(bytes);
         ASSERT_TRUE(open.volume.Open(open.store).Ok());
         layout = open.volume.GetLayout();
-        Writer(open.volume);
+        writer(open.volume);
         total = open.store.writes;
         image.Save(bytes);
         ASSERT_EQ(image.Check(), "");
+        for (uint32_t copy = 0; copy < 2; ++copy)
+            ASSERT_EQ(fattest::ChainFaults(bytes, layout, copy), "");
     }
     ASSERT_EQ(layout.fatCount, 2u);
-    ASSERT_GT(total, 20u);
+    ASSERT_GT(total, 10u);
     uint32_t stopsBetweenCopies = 0;
     for (uint32_t n = 0; n <= total; ++n) {
         std::vector<uint8_t> bytes = pristine;
@@ -96,7 +95,7 @@ TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
             OpenVolume open(bytes);
             open.store.writeLimit = n;
             ASSERT_TRUE(open.volume.Open(open.store).Ok());
-            Writer(open.volume);
+            writer(open.volume);
         }
         std::vector<uint32_t> differing = fattest::DifferingEntries(bytes, layout, 1);
         EXPECT_LE(differing.size(), 1u) << "after " << n << " writes";
@@ -110,6 +109,71 @@ TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
         }
     }
     EXPECT_GT(stopsBetweenCopies, 0u); // the case that needs the second copy checked does come up
+}
+
+class InterruptedWrites : public testing::TestWithParam<Kind> {};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InterruptedWrites, testing::Values(Kind::Fat12Floppy, Kind::Fat16, Kind::Fat32),
+                         testnames::ByCaseName());
+
+TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
+    Image image(GetParam());
+    CheckEveryStop(image, Writer);
+}
+
+// On a floppy the FAT12 entries of clusters 341 and 682 lie across two FAT sectors, and a file that
+// mcopy wrote from cluster 2 passes both. Each change of such an entry is two writes; stopped
+// between them, the entry holds half of each value, which must never name a cluster in use.
+struct AcrossCase {
+    const char* name;
+    uint32_t clusters; // of the file LANG.DAT
+    void (*writer)(fat::Volume&);
+};
+
+void Erase(fat::Volume& volume) {
+    (void)volume.DeleteFile("", "LANG.DAT");
+    (void)volume.CloseAll();
+}
+
+// Cut to end at cluster 341, whose entry then becomes a chain's end.
+void CutAtTheSpan(fat::Volume& volume) {
+    msdos::Result<uint8_t> handle = volume.OpenFile("", "LANG.DAT", msdos::kReadWriteAccess);
+    if (handle.Ok()) {
+        (void)volume.SeekHandle(handle.Value(), msdos::kFromStart, 340 * 512);
+        (void)volume.WriteHandle(handle.Value(), "", 0);
+    }
+    (void)volume.CloseAll();
+}
+
+// A file that ends at cluster 341, made longer: its entry then points to the next cluster.
+void GrowFromTheSpan(fat::Volume& volume) {
+    std::string block(3000, 'g');
+    msdos::Result<uint8_t> handle = volume.OpenFile("", "LANG.DAT", msdos::kReadWriteAccess);
+    if (handle.Ok()) {
+        (void)volume.SeekHandle(handle.Value(), msdos::kFromEnd, 0);
+        (void)volume.WriteHandle(handle.Value(), block.data(), static_cast<uint16_t>(block.size()));
+    }
+    (void)volume.CloseAll();
+}
+
+TEST(InterruptedWrites, EntriesAcrossTwoFatSectors) {
+    const AcrossCase cases[] = {
+        {"an erase", 700, Erase},
+        {"a cut", 700, CutAtTheSpan},
+        {"a longer file", 340, GrowFromTheSpan},
+    };
+    for (const AcrossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(Kind::Fat12Floppy);
+        testfiles::ScratchDirectory scratch;
+        testfiles::WriteFile(scratch / "lang.dat", std::string(c.clusters * 512, 'l'));
+        ASSERT_EQ(image.Mtools("mcopy", scratch / "lang.dat ::LANG.DAT").status, 0);
+        std::vector<uint8_t> bytes = image.Load();
+        OpenVolume open(bytes);
+        ASSERT_TRUE(open.volume.Open(open.store).Ok());
+        ASSERT_EQ(open.volume.FatEntry(341).Value(), c.clusters > 340 ? 342u : open.volume.EndOfChain());
+        CheckEveryStop(image, c.writer);
+    }
 }
 
 } // namespace
