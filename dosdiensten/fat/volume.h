@@ -217,13 +217,24 @@ private:
     msdos::Result<EntryPlace> FreeSlot(uint32_t directory);
     uint16_t MarkFree(uint32_t directory, const Found& found);
     msdos::Result<Walked> Walk(const char* cwd, const char* path, bool wildcards);
-    // A path walked and its last component found: an existing entry, or the error DOS gives for a
-    // name that is not there (rootError for a path that names the root).
+    // A path walked and its last component looked up.
     struct Named {
         Walked walked;
-        Found found;
+        Found found; // not found for the root, nor for a missing name where one may be missing
     };
-    msdos::Result<Named> FindExisting(const char* cwd, const char* path, uint16_t rootError);
+    // What a walk to the last component answers where functions differ, each an error or 0 where
+    // the case is no error: a last component that is no DOS name (badName), a path that names the
+    // root (root), a last component that is not there (missing; kFileNotFound stands for
+    // kPathNotFound after a trailing "\").
+    struct NameRules {
+        uint16_t badName;
+        uint16_t root;
+        uint16_t missing;
+    };
+    static constexpr NameRules kExisting{msdos::kFileNotFound, msdos::kFileNotFound, msdos::kFileNotFound};
+    msdos::Result<Named> FindNamed(const char* cwd, const char* path, NameRules rules);
+    // The directory a found entry stands for: kPathNotFound for a missing name or a file.
+    msdos::Result<uint32_t> NamedDirectory(const Named& named);
     msdos::Result<uint32_t> DirectoryCluster(const DirectoryEntry& entry);
     msdos::Status Step(SearchContinuation& state, FoundEntry& found, uint16_t none);
     bool IsRootCluster(uint32_t cluster) const { return cluster == 0; }
