@@ -1,6 +1,6 @@
 #include "dos_machine.h"
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
 #include <stdio.h>
 #include <sys/wait.h>
@@ -71,7 +71,7 @@ DosScreen ScreenFrom(const uint8_t* cells, int rows, int columns, int cursorRow,
         std::string text;
         for (int column = 0; column < columns; ++column) {
             char utf8[4];
-            const size_t n = host::EncodeUtf8(host::Cp437Glyph(cells[(row * columns + column) * 2]), utf8);
+            const size_t n = codepage::EncodeUtf8(codepage::Cp437Glyph(cells[(row * columns + column) * 2]), utf8);
             text.append(utf8, n);
             screen.attributes.push_back(cells[(row * columns + column) * 2 + 1]);
         }

@@ -12,12 +12,12 @@
 #include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/trace/trace.h"
-#include "dosdiensten/host/disk/disk_figures.h"
+#include "dosdiensten/disk_rules/disk_figures.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
-#include "dosdiensten/host/trace/watched_call.h"
+#include "dosdiensten/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/msdos.h"
@@ -83,7 +83,7 @@ DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
     if (!root.Ok() || host::sys::Fstatfs(root.Value(), &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
-    return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
+    return msdos::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
 } catch (const std::bad_alloc&) {
     (void)host::NotEnoughMemory(); // 36h fails in one way only
     return {kInvalidDriveSectors, 0, 0, 0};
@@ -141,31 +141,31 @@ Status RemoveDirectoryOnHost(const char* path) try {
 } // namespace
 
 void SelectDrive(uint8_t drive) {
-    host::Watched<kSelectDrive>([&] { SelectDriveOnHost(drive); }, drive);
+    msdos::Watched<kSelectDrive>([&] { SelectDriveOnHost(drive); }, drive);
 }
 
 uint8_t CurrentDrive() {
-    return host::Watched<kCurrentDrive>([&] { return CurrentDriveOnHost(); });
+    return msdos::Watched<kCurrentDrive>([&] { return CurrentDriveOnHost(); });
 }
 
 Status ChangeDirectory(const char* path) {
-    return host::Watched<kChangeDirectory>([&] { return ChangeDirectoryOnHost(path); }, path);
+    return msdos::Watched<kChangeDirectory>([&] { return ChangeDirectoryOnHost(path); }, path);
 }
 
 Status GetCurrentDirectory(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
-    return host::Watched<kGetCurrentDirectory>([&] { return GetCurrentDirectoryOnHost(drive, directory); }, drive, directory);
+    return msdos::Watched<kGetCurrentDirectory>([&] { return GetCurrentDirectoryOnHost(drive, directory); }, drive, directory);
 }
 
 DriveFigures GetDriveFigures(uint8_t drive) {
-    return host::Watched<kGetDriveFigures>([&] { return GetDriveFiguresOnHost(drive); }, drive);
+    return msdos::Watched<kGetDriveFigures>([&] { return GetDriveFiguresOnHost(drive); }, drive);
 }
 
 Status MakeDirectory(const char* path) {
-    return host::Watched<kMakeDirectory>([&] { return MakeDirectoryOnHost(path); }, path);
+    return msdos::Watched<kMakeDirectory>([&] { return MakeDirectoryOnHost(path); }, path);
 }
 
 Status RemoveDirectory(const char* path) {
-    return host::Watched<kRemoveDirectory>([&] { return RemoveDirectoryOnHost(path); }, path);
+    return msdos::Watched<kRemoveDirectory>([&] { return RemoveDirectoryOnHost(path); }, path);
 }
 
 } // namespace msdos
