@@ -22,18 +22,21 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/disk_rules/disk_figures.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/fat/block_store.h"
 #include "dosdiensten/fat/boot_sector.h"
 #include "dosdiensten/fat/directory_entry.h"
 #include "dosdiensten/fat/sector_cache.h"
 #include "dosdiensten/fat/volume_events.h"
-#include "dosdiensten/host/disk/disk_figures.h"
-#include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/msdos.h"
 
 namespace fat {
 
-using DosName = host::DosName;
+// The shared rules of names, masks and 36h's figures (disk_rules/), spelled host:: in this folder's
+// sources until they name msdos:: themselves.
+namespace host = msdos;
+using DosName = msdos::DosName;
 
 // What a search step found, for the result block of 4Eh and 4Fh.
 struct FoundEntry {

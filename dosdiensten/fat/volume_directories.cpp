@@ -1,7 +1,7 @@
 // Directories made, removed and made current; the search through a directory's entries.
 #include "dosdiensten/fat/volume.h"
 
-#include "dosdiensten/host/disk/search_rule.h"
+#include "dosdiensten/disk_rules/search_rule.h"
 
 namespace fat {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dosdiensten/decimal_text.h"
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
 namespace host {
 

@@ -1,9 +1,7 @@
 // The glyphs of code page 437, as a PC text screen shows them.
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
-#include "dosdiensten/trace/trace_line.h"
-
-namespace host {
+namespace codepage {
 
 namespace {
 
@@ -90,8 +88,4 @@ size_t EncodeUtf8(uint32_t codePoint, char (&out)[4]) {
     return 3;
 }
 
-} // namespace host
-
-size_t dostrace::GlyphUtf8(uint8_t code, char (&out)[4]) {
-    return host::EncodeUtf8(host::Cp437Glyph(code), out);
-}
+} // namespace codepage
