@@ -90,9 +90,11 @@ function packedNow() {
   return { stamp: ((date << 16) | time) >>> 0, hundredths: (d.getSeconds() & 1) * 100 + Math.floor(d.getMilliseconds() / 10) };
 }
 
+// One audio context for every beep: a browser keeps only a few.
+let audio = null;
 function beep() {
   if ($("sound").checked) {
-    const audio = new AudioContext();
+    audio ??= new AudioContext();
     const tone = audio.createOscillator();
     tone.frequency.value = 800;
     tone.connect(audio.destination);
@@ -358,8 +360,15 @@ async function newDisk() {
   return made;
 }
 
+// Text selected on the screen: Ctrl+C copies it, as in a terminal, instead of breaking.
+function screenSelected() {
+  const selection = getSelection();
+  return !selection.isCollapsed && $("screen").contains(selection.anchorNode);
+}
+
 function typed(event) {
   if (isBreak(event)) {
+    if (event.key.toLowerCase() === "c" && screenSelected()) return;
     event.preventDefault();
     if (keyWaiter) { const w = keyWaiter; keyWaiter = null; setState("running"); w(0); }
     else if (run) run.exports.lab_break();
