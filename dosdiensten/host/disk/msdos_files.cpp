@@ -13,17 +13,17 @@
 #include <new>
 
 #include "dosdiensten/host/disk/attributes.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
-#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/time_stamp.h"
-#include "dosdiensten/trace/watched_call.h"
+#include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace {
 
