@@ -9,6 +9,7 @@ import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { CLOCK, startLab, openLab as openLabIn, putFile, runToEnd, rows } from "./lab_page.mjs";
+import { serve } from "./serve.mjs";
 
 const HOST_BIN = process.env.HOST_BIN;
 const work = mkdtempSync(join(tmpdir(), "lab-test-"));
@@ -288,4 +289,22 @@ test("a program of one's own, built with dosdiensten_add_web_program, runs on it
   assert.match((await rows(page)).join("\n"), /Hoe heet je\? Els\nDag Els, je naam staat in NAAM\.TXT\./);
   assert.deepEqual(await page.$$eval("#tree tbody td", (t) => t.slice(0, 3).map((x) => x.textContent)), ["NAAM.TXT", "-----A", "3"]);
   await context.close();
+});
+
+test("the examples built against the installed prefix with dosdiensten_add_web_program run as a page", async () => {
+  // tests/package's package_install builds them (example-web/lab), from the prefix alone.
+  const server = await serve(process.env.INSTALLED_LAB);
+  try {
+    const page = await openLabIn(lab, "kenmerk", undefined, `http://127.0.0.1:${server.address().port}/`);
+    assert.deepEqual(await page.$$eval("#program option", (o) => o.map((x) => x.value)),
+                     ["kenmerk", "kopie", "regels", "proef"]);
+    await putFile(page, "GEHEIM.TXT", "x");
+    await runToEnd(page);
+    assert.deepEqual((await rows(page)).slice(0, 2), ["GEHEIM.TXT    -----A", "Aantal namen: 1"]);
+    assert.match(await page.textContent("#status"), /exitcode 0/);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  } finally {
+    server.close();
+  }
 });
