@@ -4,6 +4,9 @@
 # A folder's file may include its own folder's headers and those of a lower level, never one of its
 # own level or above: so the terminal and the disk never include each other. Every folder of host/
 # has its level here, and no source file sits at the top of host/.
+# Everything else below dosdiensten/ (the services, disk_rules/, codepage/, trace/, fat/, web/, dos/)
+# is portable or another platform: none of its sources includes a header of host/, and none of its
+# CMake files compiles a source of host/.
 cmake_minimum_required(VERSION 3.25)
 set(host ${SOURCE_DIR}/dosdiensten/host)
 set(level_codepage 1)
@@ -43,6 +46,23 @@ foreach(source IN LISTS sources)
     endforeach()
 endforeach()
 
+set(top ${SOURCE_DIR}/dosdiensten)
+file(GLOB_RECURSE outside RELATIVE ${top} ${top}/*.h ${top}/*.cpp ${top}/CMakeLists.txt ${top}/*.cmake)
+list(FILTER outside EXCLUDE REGEX "^host/")
+# The top CMakeLists.txt builds the host platform itself.
+list(REMOVE_ITEM outside CMakeLists.txt)
+foreach(file IN LISTS outside)
+    if(file MATCHES "\\.(h|cpp)$")
+        file(STRINGS ${top}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?host/")
+    else()
+        file(STRINGS ${top}/${file} lines REGEX "^[^#]*host/")
+    endif()
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        string(APPEND faults "\n  dosdiensten/${file}: ${line}: a portable file takes a part of host/")
+    endforeach()
+endforeach()
+
 if(faults)
-    message(FATAL_ERROR "Includes against the host layer's order:${faults}")
+    message(FATAL_ERROR "Includes against the layers' order:${faults}")
 endif()

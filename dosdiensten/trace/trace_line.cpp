@@ -1,5 +1,6 @@
 #include "dosdiensten/trace/trace_line.h"
 
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/pc.h"
 
 namespace dostrace {
@@ -65,7 +66,7 @@ TraceLine& TraceLine::Dos(const uint8_t* text, size_t length) {
             Put("0123456789ABCDEF"[code & 0xF]);
         } else if (code >= 0x80) {
             char utf8[4];
-            Text(utf8, GlyphUtf8(code, utf8));
+            Text(utf8, codepage::EncodeUtf8(codepage::Cp437Glyph(code), utf8));
         } else {
             Put(static_cast<char>(code));
         }

@@ -10,10 +10,6 @@
 
 namespace dostrace {
 
-// The UTF-8 bytes of a code page 437 code's glyph: the platform's code page table gives them.
-size_t GlyphUtf8(uint8_t code, char (&out)[4]);
-
-
 class TraceLine {
   public:
     static constexpr size_t kCapacity = 2 * 4096 + 512; // two host paths and the rest of a line

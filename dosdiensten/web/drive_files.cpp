@@ -3,7 +3,8 @@
 // the root, its bytes in pieces through the room lab_piece gives. No long-name entries are written.
 #include <string.h>
 
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/web/drive.h"
 
 #define DOSDIENSTEN_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr uint32_t kPieceBytes = 32 * 1024;
-constexpr uint16_t kFileExists = 80;
 uint8_t piece[kPieceBytes];
 char nameText[256];
 uint8_t handle = fat::Volume::kNoHandle;
@@ -41,19 +41,19 @@ DOSDIENSTEN_EXPORT(lab_put_begin) uint32_t LabPutBegin() {
     nameText[sizeof nameText - 1] = 0;
     const uint8_t* text = reinterpret_cast<const uint8_t*>(nameText);
     const size_t length = strlen(nameText);
-    host::DosName name{};
+    msdos::DosName name{};
     char chosen[13];
-    if (host::IsValidShortName(text, length, name)) {
-        host::DosNameText(name, chosen);
+    if (msdos::IsValidShortName(text, length, name)) {
+        msdos::DosNameText(name, chosen);
     } else {
-        const host::AliasStem stem = host::FormAliasStem(text, length);
+        const msdos::AliasStem stem = msdos::FormAliasStem(text, length);
         uint32_t number = 1;
         do {
-            host::DosNameText(host::FormAlias(stem, number), chosen);
+            msdos::DosNameText(msdos::FormAlias(stem, number), chosen);
         } while (Exists(chosen) && ++number < 1000000);
     }
     if (Exists(chosen))
-        return kFileExists;
+        return msdos::kFileExists;
     msdos::Result<uint8_t> created = web::Drive().CreateFile("", chosen, 0);
     if (!created.Ok())
         return created.Error();

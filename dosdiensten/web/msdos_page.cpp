@@ -2,9 +2,9 @@
 // at its start and its end for the run's watcher (the trace panel, Step, Fail).
 #include <string.h>
 
-#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 #include "dosdiensten/web/drive.h"
 #include "dosdiensten/web/page_imports.h"
 #include "dosdiensten/web/run.h"
@@ -52,29 +52,29 @@ void WriteFound(SearchRecord& record, const fat::FoundEntry& found) {
 } // namespace
 
 void WriteCharacter(uint8_t character) {
-    host::Watched<kWriteCharacter>([&] { lab_message(character); }, character);
+    msdos::Watched<kWriteCharacter>([&] { lab_message(character); }, character);
 }
 
 void SelectDrive(uint8_t drive) {
-    host::Watched<kSelectDrive>([&] {}, drive);
+    msdos::Watched<kSelectDrive>([&] {}, drive);
 }
 
 uint8_t CurrentDrive() {
-    return host::Watched<kCurrentDrive>([&] { return web::kDriveC; });
+    return msdos::Watched<kCurrentDrive>([&] { return kDriveC; });
 }
 
 void SetTransferArea(void* area) {
-    host::Watched<kSetTransferArea>([&] { transferArea = area; }, area);
+    msdos::Watched<kSetTransferArea>([&] { transferArea = area; }, area);
 }
 
 void InstallHandlers() {}
 void RestoreHandlers() {}
 
 Date GetDate() {
-    return host::Watched<kGetDate>([&] {
-        const uint16_t packed = static_cast<uint16_t>(web::DriveClock() >> 16);
-        Date date{static_cast<uint16_t>(1980 + (packed >> 9)), static_cast<uint8_t>((packed >> 5) & 15),
-                  static_cast<uint8_t>(packed & 31), 0};
+    return msdos::Watched<kGetDate>([&] {
+        DateAndTime now;
+        SplitTimeStamp(web::DriveClock(), now);
+        Date date{now.Year, static_cast<uint8_t>(now.Month), static_cast<uint8_t>(now.Day), 0};
         // Zeller's rule for the day of the week, 0 for Sunday.
         int y = date.year, m = date.month;
         if (m < 3) {
@@ -88,23 +88,23 @@ Date GetDate() {
 }
 
 Time GetTime() {
-    return host::Watched<kGetTime>([&] {
-        uint32_t hundredths = 0;
-        const uint16_t packed = static_cast<uint16_t>(lab_now(&hundredths));
-        return Time{static_cast<uint8_t>(packed >> 11), static_cast<uint8_t>((packed >> 5) & 63),
-                    static_cast<uint8_t>((packed & 31) * 2 + hundredths / 100),
-                    static_cast<uint8_t>(hundredths % 100)};
+    return msdos::Watched<kGetTime>([&] {
+        uint32_t hundredths = 0; // of the stamp's two seconds
+        DateAndTime now;
+        SplitTimeStamp(lab_now(&hundredths), now);
+        return Time{static_cast<uint8_t>(now.Hour), static_cast<uint8_t>(now.Minute),
+                    static_cast<uint8_t>(now.Second + hundredths / 100), static_cast<uint8_t>(hundredths % 100)};
     });
 }
 
 Version GetVersion() {
-    return host::Watched<kGetVersion>([&] { return Version{5, 0}; });
+    return msdos::Watched<kGetVersion>([&] { return Version{5, 0}; });
 }
 
 DriveFigures GetDriveFigures(uint8_t drive) {
-    return host::Watched<kGetDriveFigures>(
+    return msdos::Watched<kGetDriveFigures>(
         [&] {
-            if (drive != 0 && drive != web::kDriveC + 1)
+            if (drive != 0 && drive != NumberOfDrive(kDriveC))
                 return DriveFigures{kInvalidDriveSectors, 0, 0, 0};
             return web::Drive().GetDriveFigures();
         },
@@ -112,7 +112,7 @@ DriveFigures GetDriveFigures(uint8_t drive) {
 }
 
 Status MakeDirectory(const char* path) {
-    return host::Watched<kMakeDirectory>(
+    return msdos::Watched<kMakeDirectory>(
         [&]() -> Status {
             const char* below = web::BelowDrive(path);
             if (below == nullptr)
@@ -123,7 +123,7 @@ Status MakeDirectory(const char* path) {
 }
 
 Status RemoveDirectory(const char* path) {
-    return host::Watched<kRemoveDirectory>(
+    return msdos::Watched<kRemoveDirectory>(
         [&]() -> Status {
             const char* below = web::BelowDrive(path);
             if (below == nullptr)
@@ -134,12 +134,12 @@ Status RemoveDirectory(const char* path) {
 }
 
 Status ChangeDirectory(const char* path) {
-    return host::Watched<kChangeDirectory>(
+    return msdos::Watched<kChangeDirectory>(
         [&]() -> Status {
             const char* below = web::BelowDrive(path);
             if (below == nullptr || below[0] == 0)
                 return {kPathNotFound};
-            char directory[64];
+            char directory[kCurrentDirectorySize];
             Status changed = web::Drive().ChangeDirectory(web::CurrentDirectory(), below, directory);
             if (changed.Ok())
                 memcpy(web::CurrentDirectory(), directory, sizeof directory);
@@ -149,7 +149,7 @@ Status ChangeDirectory(const char* path) {
 }
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
-    return host::Watched<kCreateFile>(
+    return msdos::Watched<kCreateFile>(
         [&]() -> Result<uint16_t> {
             const char* below = web::BelowDrive(name);
             if (below == nullptr)
@@ -161,7 +161,7 @@ Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
 }
 
 Result<uint16_t> OpenFile(const char* name, uint8_t access) {
-    return host::Watched<kOpenFile>(
+    return msdos::Watched<kOpenFile>(
         [&]() -> Result<uint16_t> {
             // AL: the access code in bits 0-2, bit 3 reserved, the sharing mode (0-4) in bits 4-6.
             const uint8_t mode = access & 0x07;
@@ -176,7 +176,7 @@ Result<uint16_t> OpenFile(const char* name, uint8_t access) {
 }
 
 Status CloseHandle(uint16_t handle) {
-    return host::Watched<kCloseHandle>(
+    return msdos::Watched<kCloseHandle>(
         [&]() -> Status {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
@@ -187,7 +187,7 @@ Status CloseHandle(uint16_t handle) {
 }
 
 Result<uint16_t> ReadHandle(uint16_t handle, void* data, uint16_t count) {
-    return host::WatchedTransfer<kReadHandle>(
+    return msdos::WatchedTransfer<kReadHandle>(
         [&](uint16_t moved) -> Result<uint16_t> {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
@@ -198,7 +198,7 @@ Result<uint16_t> ReadHandle(uint16_t handle, void* data, uint16_t count) {
 }
 
 Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) {
-    return host::WatchedTransfer<kWriteHandle>(
+    return msdos::WatchedTransfer<kWriteHandle>(
         [&](uint16_t moved) -> Result<uint16_t> {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
@@ -209,7 +209,7 @@ Result<uint16_t> WriteHandle(uint16_t handle, const void* data, uint16_t count) 
 }
 
 Status DeleteFile(const char* name) {
-    return host::Watched<kDeleteFile>(
+    return msdos::Watched<kDeleteFile>(
         [&]() -> Status {
             const char* below = web::BelowDrive(name);
             if (below == nullptr)
@@ -220,7 +220,7 @@ Status DeleteFile(const char* name) {
 }
 
 Result<uint32_t> MovePointer(uint16_t handle, uint8_t origin, uint32_t offset) {
-    return host::Watched<kMovePointer>(
+    return msdos::Watched<kMovePointer>(
         [&]() -> Result<uint32_t> {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
@@ -231,7 +231,7 @@ Result<uint32_t> MovePointer(uint16_t handle, uint8_t origin, uint32_t offset) {
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
-    return host::Watched<kGetAttributes>(
+    return msdos::Watched<kGetAttributes>(
         [&]() -> Result<uint16_t> {
             const char* below = web::BelowDrive(name);
             if (below == nullptr)
@@ -245,7 +245,7 @@ Result<uint16_t> GetAttributes(const char* name) {
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
-    return host::Watched<kSetAttributes>(
+    return msdos::Watched<kSetAttributes>(
         [&]() -> Status {
             const char* below = web::BelowDrive(name);
             if (below == nullptr)
@@ -255,10 +255,10 @@ Status SetAttributes(const char* name, uint16_t attributes) {
         name, attributes);
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
-    return host::Watched<kGetCurrentDirectory>(
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
+    return msdos::Watched<kGetCurrentDirectory>(
         [&]() -> Status {
-            if (drive != 0 && drive != web::kDriveC + 1)
+            if (drive != 0 && drive != NumberOfDrive(kDriveC))
                 return {kInvalidDrive};
             memcpy(directory, web::CurrentDirectory(), sizeof directory);
             return {kNoError};
@@ -267,7 +267,7 @@ Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
 }
 
 void Terminate(uint8_t returnCode) {
-    host::Watched<kTerminate>(
+    msdos::Watched<kTerminate>(
         [&] {
             (void)web::Drive().CloseAll();
             web::EndTheRun(returnCode);
@@ -277,14 +277,14 @@ void Terminate(uint8_t returnCode) {
 }
 
 Status FindFirst(const char* pattern, uint16_t attributes) {
-    return host::Watched<kFindFirst>(
+    return msdos::Watched<kFindFirst>(
         [&]() -> Status {
             const char* below = web::BelowDrive(pattern);
             if (below == nullptr)
                 return {kPathNotFound};
             SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
             PageSearchState state;
-            state.drive = web::kDriveC;
+            state.drive = kDriveC;
             fat::FoundEntry found;
             Status step = web::Drive().FindFirst(web::CurrentDirectory(), below, attributes, state.continuation, found);
             if (!step.Ok())
@@ -297,11 +297,11 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
 }
 
 Status FindNext() {
-    return host::Watched<kFindNext>([&]() -> Status {
+    return msdos::Watched<kFindNext>([&]() -> Status {
         SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
         PageSearchState state;
         memcpy(&state, record.State, sizeof state);
-        if (state.drive != web::kDriveC)
+        if (state.drive != kDriveC)
             return {kNoMoreFiles};
         fat::FoundEntry found;
         Status step = web::Drive().FindNext(state.continuation, found);
@@ -313,7 +313,7 @@ Status FindNext() {
 }
 
 Status RenameFile(const char* from, const char* to) {
-    return host::Watched<kRenameFile>(
+    return msdos::Watched<kRenameFile>(
         [&]() -> Status {
             const char* fromBelow = web::BelowDrive(from);
             const char* toBelow = web::BelowDrive(to);
@@ -327,7 +327,7 @@ Status RenameFile(const char* from, const char* to) {
 }
 
 Result<uint32_t> GetFileTime(uint16_t handle) {
-    return host::Watched<kGetFileTime>(
+    return msdos::Watched<kGetFileTime>(
         [&]() -> Result<uint32_t> {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
@@ -338,7 +338,7 @@ Result<uint32_t> GetFileTime(uint16_t handle) {
 }
 
 Status SetFileTime(uint16_t handle, uint32_t stamp) {
-    return host::Watched<kSetFileTime>(
+    return msdos::Watched<kSetFileTime>(
         [&]() -> Status {
             const uint8_t number = VolumeHandle(handle);
             if (number == fat::Volume::kNoHandle)
@@ -348,7 +348,7 @@ Status SetFileTime(uint16_t handle, uint32_t stamp) {
         handle, stamp);
 }
 
-uint8_t CommandTail(uint8_t (&tail)[126]) {
+uint8_t CommandTail(uint8_t (&tail)[kCommandTailLength]) {
     return web::CommandTailOfRun(tail);
 }
 

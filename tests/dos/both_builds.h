@@ -64,6 +64,7 @@ struct BothRuns {
 
 class BothBuilds {
   public:
+    explicit BothBuilds(DiskLayout layout = DiskLayout::HardDisk) : dos_(layout) {}
     // The scenario's drive is put on both at the first run, unless Prepare did so before.
     BothRuns Run(const Scenario& scenario);
     void Prepare(const std::vector<Entry>& entries);

@@ -1,6 +1,6 @@
 #include "dos_machine.h"
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
 #include <stdio.h>
 #include <sys/wait.h>
@@ -31,7 +31,7 @@ bool MakeOnHost(const std::string& path, const Entry& entry, unsigned attributes
 
 namespace {
 
-constexpr uint32_t partitionStart = 63; // as tools/fat-image makes the image
+constexpr uint32_t partitionStart = 63; // as tools/fat-image makes the hard-disk image
 constexpr const char* dosboxTimeout = "30";
 
 std::string Shell(const std::string& command, int* status) {
@@ -71,7 +71,7 @@ DosScreen ScreenFrom(const uint8_t* cells, int rows, int columns, int cursorRow,
         std::string text;
         for (int column = 0; column < columns; ++column) {
             char utf8[4];
-            const size_t n = host::EncodeUtf8(host::Cp437Glyph(cells[(row * columns + column) * 2]), utf8);
+            const size_t n = codepage::EncodeUtf8(codepage::Cp437Glyph(cells[(row * columns + column) * 2]), utf8);
             text.append(utf8, n);
             screen.attributes.push_back(cells[(row * columns + column) * 2 + 1]);
         }
@@ -95,6 +95,14 @@ std::string CommandOutput(const std::string& command) {
         pclose(pipe);
     }
     return out;
+}
+
+uint64_t VolumeOffset(DiskLayout layout) {
+    return layout == DiskLayout::Floppy ? 0 : uint64_t(partitionStart) * 512;
+}
+
+std::string MtoolsVolume(const std::string& image, DiskLayout layout) {
+    return layout == DiskLayout::Floppy ? image : image + "@@" + std::to_string(VolumeOffset(layout));
 }
 
 std::string Quote(const std::string& text) {
@@ -147,11 +155,14 @@ std::string DosScreen::Dump() const {
     return out.str();
 }
 
-DosMachine::DosMachine() : image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
+DosMachine::DosMachine(DiskLayout layout)
+    : layout_(layout), image_(scratch_ / "c.img"), driveD_(scratch_ / "d") {
     testfiles::MakeDirectory(driveD_);
     testfiles::MakeDirectory(scratch_ / "home");
     testfiles::MakeDirectory(scratch_ / "c");
-    Shell(FatImage() + " " + Quote(scratch_ / "c") + " " + Quote(image_), nullptr);
+    Shell(FatImage() + (layout == DiskLayout::Floppy ? " --floppy " : " ") + Quote(scratch_ / "c") + " " +
+              Quote(image_),
+          nullptr);
     for (const char* name : {"SCHIJFDE.COM", "DIRLIJST.COM", "TESTBEST.COM", "KEYRUN.COM", "STOPDIV.COM",
                              "STOPSTK.COM", "CRITERR.COM"})
         Shell("cp " + Quote(std::string(DOS_PROGRAM_DIR) + "/" + name) + " " + Quote(driveD_), nullptr);
@@ -169,9 +180,9 @@ void DosMachine::AddProgram(const std::string& path) {
     Shell("cp " + Quote(path) + " " + Quote(driveD_), nullptr);
 }
 
-// The partition as mtools addresses it: the image and the byte offset of its first sector.
+// The volume as mtools addresses it.
 std::string DosMachine::Partition() const {
-    return image_ + "@@" + std::to_string(partitionStart * 512);
+    return MtoolsVolume(image_, layout_);
 }
 
 std::string DosMachine::Mtools(const std::string& command, int* status) const {
@@ -231,9 +242,10 @@ uint64_t DosMachine::FreeBytesOnC() const {
 std::vector<DosRun> DosMachine::Run(const std::vector<RunRequest>& requests) {
     const bool withoutC = !requests.empty() && requests[0].withoutDriveC;
     std::string commands = "-c " + Quote("mount d " + driveD_);
-    commands += withoutC ? std::string(" -c d:")
-                         : " -c " + Quote("imgmount c " + image_ + " -t hdd -fs fat -size " + imageGeometry) +
-                               " -c c:";
+    const std::string mount = layout_ == DiskLayout::Floppy
+                                  ? "imgmount c " + image_ + " -t floppy"
+                                  : "imgmount c " + image_ + " -t hdd -fs fat -size " + imageGeometry;
+    commands += withoutC ? std::string(" -c d:") : " -c " + Quote(mount) + " -c c:";
     return RunWith(scratch_.path(), "dosbox.conf", commands, requests);
 }
 

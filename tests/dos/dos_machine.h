@@ -1,8 +1,9 @@
 #pragma once
 
-// A DOS machine for one test: DOSBox without a window, drive C: a partitioned FAT16 image written and
-// read with mtools, drive D: a directory holding the .COM files, KEYRUN.COM and what it leaves. Each
-// run types its keys through KEYRUN.COM and brings back the screen and the exit code.
+// A DOS machine for one test: DOSBox without a window, drive C: a FAT image written and read with
+// mtools (a partitioned FAT16 hard disk, or a 1.44 MB FAT12 floppy disk), drive D: a directory
+// holding the .COM files, KEYRUN.COM and what it leaves. Each run types its keys through KEYRUN.COM
+// and brings back the screen and the exit code.
 
 #include "support/files.h"
 
@@ -115,9 +116,15 @@ struct RunRequest {
     std::vector<std::pair<std::string, std::string>> environment = {}; // SET before the run
 };
 
+// The two layouts of drive C: that DOSBox 0.74 mounts as FAT, both made by tools/fat-image.
+enum class DiskLayout {
+    HardDisk, // FAT16 in one partition from sector 63 of a 32 MiB disk
+    Floppy,   // a 1.44 MB FAT12 floppy disk, the volume from its first sector
+};
+
 class DosMachine {
   public:
-    DosMachine();
+    explicit DosMachine(DiskLayout layout = DiskLayout::HardDisk);
     DosMachine(const DosMachine&) = delete;
     DosMachine& operator=(const DosMachine&) = delete;
 
@@ -140,6 +147,7 @@ class DosMachine {
     uint64_t FreeBytesOnC() const; // as mtools counts them
 
     const std::string& Image() const { return image_; }
+    DiskLayout Layout() const { return layout_; }
 
   private:
     std::vector<DosRun> RunWith(const std::string& startIn, const std::string& configuration,
@@ -147,14 +155,20 @@ class DosMachine {
     std::string Mtools(const std::string& command, int* status = nullptr) const;
     std::string Partition() const;
 
+    DiskLayout layout_;
     testfiles::ScratchDirectory scratch_;
     std::string image_;
     std::string driveD_;
     int runs_ = 0;
 };
 
-// The geometry of the image: 65 cylinders, 16 heads, 63 sectors, one partition from sector 63.
+// The geometry of the hard-disk image: 65 cylinders, 16 heads, 63 sectors, one partition from
+// sector 63.
 constexpr const char* imageGeometry = "512,63,16,65";
+// Where the volume of an image of this layout begins, in bytes.
+uint64_t VolumeOffset(DiskLayout layout);
+// The volume of an image as mtools addresses it: "IMAGE@@OFFSET", or the image itself.
+std::string MtoolsVolume(const std::string& image, DiskLayout layout);
 
 std::string Quote(const std::string& text); // for the shell
 // What a shell command writes to standard output; empty when it cannot run.

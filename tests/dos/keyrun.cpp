@@ -206,38 +206,18 @@ Hook21:
     mov %di, %cs:10(%bp)
     push %si
     push %di
-    push %cx
-    push %es
-    push %ds
-    push %cs
-    pop %es
     mov %dx, %si
     lea 12(%bp), %di
-    mov $16, %cx
-    cld
-    rep movsb
-    pop %ds
-    pop %es
-    pop %cx
+    call Record16
     pop %di
-    pop %si
-    push %si
     push %di
-    push %cx
-    push %es
     push %ds
     push %es
     pop %ds
     mov %di, %si
-    push %cs
-    pop %es
     lea 28(%bp), %di
-    mov $16, %cx
-    cld
-    rep movsb
+    call Record16
     pop %ds
-    pop %es
-    pop %cx
     pop %di
     pop %si
     pop %bp
@@ -251,13 +231,21 @@ Hook21:
     mov %dx, %cs:50(%bp)
     pushf
     popw %cs:52(%bp)
+    push %di
+    lea 54(%bp), %di
+    call Record16
+    pop %di
+    pop %bp
+    lret $2
+
+# Copies the 16 bytes at DS:SI to CS:DI, into the record. Keeps every register.
+Record16:
     push %si
     push %di
     push %cx
     push %es
     push %cs
     pop %es
-    lea 54(%bp), %di
     mov $16, %cx
     cld
     rep movsb
@@ -265,8 +253,7 @@ Hook21:
     pop %cx
     pop %di
     pop %si
-    pop %bp
-    lret $2
+    ret
 
 ExecProgram:
     pushal
@@ -405,6 +392,27 @@ uint16_t DrainKeys() {
     }
 }
 
+// Creates the file and writes the bytes into it; a file that cannot be made is left out.
+void WriteWholeFile(const char* name, const void* bytes, uint16_t size) {
+    Registers r;
+    r.ax = 0x3C00;
+    r.dx = Near(name);
+    Interrupt21(r);
+    if (r.carry)
+        return;
+    const uint16_t handle = r.ax;
+    r = {};
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = size;
+    r.dx = Near(bytes);
+    Interrupt21(r);
+    r = {};
+    r.ax = 0x3E00;
+    r.bx = handle;
+    Interrupt21(r);
+}
+
 // The records of option R, to the result file's name with the extension REG.
 void WriteRecords() {
     char name[80];
@@ -421,43 +429,7 @@ void WriteRecords() {
     name[dot + 2] = 'E';
     name[dot + 3] = 'G';
     name[dot + 4] = 0;
-    Registers r;
-    r.ax = 0x3C00;
-    r.dx = Near(name);
-    Interrupt21(r);
-    if (r.carry)
-        return;
-    const uint16_t handle = r.ax;
-    r = {};
-    r.ax = 0x4000;
-    r.bx = handle;
-    r.cx = static_cast<uint16_t>(RecordNext - Near(Records));
-    r.dx = Near(Records);
-    Interrupt21(r);
-    r = {};
-    r.ax = 0x3E00;
-    r.bx = handle;
-    Interrupt21(r);
-}
-
-void WriteResult() {
-    Registers r;
-    r.ax = 0x3C00;
-    r.dx = Near(Words[2]);
-    Interrupt21(r);
-    if (r.carry)
-        return;
-    const uint16_t handle = r.ax;
-    r = {};
-    r.ax = 0x4000;
-    r.bx = handle;
-    r.cx = sizeof Result;
-    r.dx = Near(&Result);
-    Interrupt21(r);
-    r = {};
-    r.ax = 0x3E00;
-    r.bx = handle;
-    Interrupt21(r);
+    WriteWholeFile(name, Records, static_cast<uint16_t>(RecordNext - Near(Records)));
 }
 
 } // namespace
@@ -553,7 +525,7 @@ void StartRun() {
     Result.waitCursorColumn = WaitCursor[1];
     for (uint16_t i = 0; i < 8000; ++i)
         Result.waitScreen[i] = WaitScreen[i];
-    WriteResult();
+    WriteWholeFile(Words[2], &Result, sizeof Result);
     if (modeSet) {
         Registers r;
         r.ax = 0x0003;

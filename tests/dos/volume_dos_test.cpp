@@ -1,9 +1,12 @@
-// The same volume everywhere: each program first on the Linux build with drive C: a copy of the
-// partitioned FAT16 image that DOSBox mounts, then under DOSBox on that image. The screens are the
-// same, the order of a listing included, apart from what DOSBox 0.74 does not do; after the Linux
-// run, fsck.fat passes and mtools shows what it left.
+// The same volume everywhere: each program first on the Linux build with drive C: a copy of the FAT
+// image that DOSBox mounts, then under DOSBox on that image, for both layouts DOSBox mounts (a
+// partitioned FAT16 hard disk and a 1.44 MB FAT12 floppy). The screens are the same, the order of a
+// listing included, apart from what DOSBox 0.74 does not do; after the Linux run, fsck.fat passes
+// and mtools shows what it left.
 
 #include "both_builds.h"
+#include "schijfdemo_rows.h"
+#include "support/test_names.h"
 
 #include "dosdiensten/dos_numbers.h"
 
@@ -12,6 +15,12 @@
 using namespace dostest;
 
 namespace {
+
+struct Layout {
+    const char* name;
+    DiskLayout layout;
+};
+TEST_CASE_NAMES(Layout)
 
 std::string Shell(const std::string& command) {
     std::string full = "export MTOOLS_SKIP_CHECK=1 PATH=\"$PATH:/usr/sbin:/sbin\"; " + command + " 2>&1";
@@ -26,64 +35,46 @@ std::string Shell(const std::string& command) {
     return text;
 }
 
-// fsck.fat -n of the image's partition, copied out: empty when it finds nothing.
-std::string CheckPartition(const std::string& image) {
-    std::string volume = image + ".volume";
-    Shell("dd if=" + Quote(image) + " of=" + Quote(volume) + " bs=512 skip=63 status=none");
-    std::string report = Shell("fsck.fat -n " + Quote(volume));
-    return report.find("(failed)") == std::string::npos ? "" : report;
-}
+class VolumeOnBothBuilds : public testing::TestWithParam<Layout> {
+  protected:
+    DiskLayout Disk() const { return GetParam().layout; }
 
-std::string Mtools(const std::string& image, const std::string& command) {
-    return Shell(command + " -i " + Quote(image + "@@32256") + " ");
-}
-
-const std::string attributeNotStored =
-    "DOSBox 0.74 accepts 4301h without storing the attribute: the file stays visible to mask 0";
-const std::string attributeReadBack = "DOSBox 0.74 reads back the attribute byte it created the file with, 0";
-
-// schijfdemo's rows as DOSBox 0.74 shows them on the same image: its drive figures are the
-// volume's too, but it keeps no attribute that 4301h sets.
-std::vector<ExpectedRow> AsDosBoxShowsIt(const std::vector<std::string>& transcript) {
-    std::vector<ExpectedRow> rows;
-    std::vector<std::string> hiddenListing;
-    for (size_t i = 0; i < transcript.size(); ++i)
-        if (transcript[i] == "Met het juiste attribuut naar FindFirst")
-            for (size_t j = i + 1; j < transcript.size() && !transcript[j].empty(); ++j)
-                hiddenListing.push_back(transcript[j]);
-    bool hidden = false;
-    for (const std::string& row : transcript) {
-        if (row.size() > 14 && row.substr(row.size() - 14) == " is verborgen.") {
-            rows.push_back({row});
-            hidden = true;
-        } else if (hidden && row == "Geen bestanden." && !hiddenListing.empty()) {
-            for (const std::string& listed : hiddenListing)
-                rows.push_back({listed, attributeNotStored});
-            hidden = false;
-        } else if (row == "De waarde van Hidden = 2") {
-            rows.push_back({"De waarde van Hidden = 0", attributeReadBack});
-        } else {
-            rows.push_back({row});
-        }
+    // fsck.fat -n of the image's volume, copied out: empty when it finds nothing.
+    std::string CheckVolume(const std::string& image) const {
+        std::string volume = image + ".volume";
+        Shell("dd if=" + Quote(image) + " of=" + Quote(volume) +
+              " bs=512 skip=" + std::to_string(VolumeOffset(Disk()) / 512) + " status=none");
+        std::string report = Shell("fsck.fat -n " + Quote(volume));
+        return report.find("(failed)") == std::string::npos ? "" : report;
     }
-    return rows;
+
+    // An mtools command on the image's volume, its target last.
+    std::string Mtools(const std::string& image, const std::string& command, const std::string& target) const {
+        return Shell(command + " -i " + Quote(MtoolsVolume(image, Disk())) + " " + Quote(target));
+    }
+};
+
+// schijfdemo's drive figures are the volume's on both builds.
+std::vector<ExpectedRow> AsDosBoxShowsIt(const std::vector<std::string>& transcript) {
+    return SchijfdemoAsDosBoxShowsIt(transcript, DriveFigures::SameVolume);
 }
 
-TEST(VolumeOnBothBuilds, SchijfdemoShowsTheSameDisk) {
-    BothBuilds builds;
+TEST_P(VolumeOnBothBuilds, SchijfdemoShowsTheSameDisk) {
+    BothBuilds builds(Disk());
     Scenario scenario{Schijfdemo, {FileEntry("OUD.TXT", "oud")}, Keys().Enter()};
     scenario.linuxOnImage = true;
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_TRUE(SameOutcome(runs, AsDosBoxShowsIt));
-    EXPECT_EQ(CheckPartition(runs.hostDrive), "");
-    std::string listing = Mtools(runs.hostDrive, "mdir -a ::");
+    EXPECT_EQ(CheckVolume(runs.hostDrive), "");
+    std::string listing = Mtools(runs.hostDrive, "mdir -a", "::");
     EXPECT_NE(listing.find("OUD      TXT         3"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("TEST"), std::string::npos) << listing;
+    EXPECT_EQ(Mtools(runs.hostDrive, "mtype", "::/OUD.TXT"), "oud");
 }
 
-TEST(VolumeOnBothBuilds, DirlijstListsInTheSameOrder) {
-    BothBuilds builds;
+TEST_P(VolumeOnBothBuilds, DirlijstListsInTheSameOrder) {
+    BothBuilds builds(Disk());
     Scenario scenario{Dirlijst,
                       {DatedFileEntry("ZETA.TXT", 10, 2001, 5, 6, 7, 8, 10), DatedFileEntry("ALFA.TXT", 2000, 1999, 12, 31, 23, 59, 58),
                        DatedFileEntry("GEHEIM.TXT", 5, 2010, 1, 2, 3, 4, 6, Hidden), DirectoryEntry("MAP"),
@@ -97,20 +88,28 @@ TEST(VolumeOnBothBuilds, DirlijstListsInTheSameOrder) {
     EXPECT_EQ(runs.linux.rows[0].substr(0, 8), "ZETA.TXT");
     EXPECT_EQ(runs.linux.rows[1].substr(0, 8), "ALFA.TXT");
     EXPECT_EQ(runs.linux.rows[2].substr(0, 10), "MIDDEN.DAT");
-    EXPECT_EQ(CheckPartition(runs.hostDrive), "");
+    EXPECT_EQ(CheckVolume(runs.hostDrive), "");
+    const std::string attributes = Mtools(runs.hostDrive, "mattrib", "::/*.*");
+    EXPECT_NE(attributes.find("  A   H      ::/GEHEIM.TXT"), std::string::npos) << attributes;
+    EXPECT_NE(attributes.find("  A    R     ::/MIDDEN.DAT"), std::string::npos) << attributes;
 }
 
-TEST(VolumeOnBothBuilds, TestbestandCreatesTheSameFile) {
-    BothBuilds builds;
+TEST_P(VolumeOnBothBuilds, TestbestandCreatesTheSameFile) {
+    BothBuilds builds(Disk());
     Scenario scenario{Testbestand, {FileEntry("ANDER.TXT", "a")}, Keys().Enter()};
     scenario.linuxOnImage = true;
     BothRuns runs = builds.Run(scenario);
     ASSERT_TRUE(runs.dos.ran) << runs.dos.failure;
     EXPECT_TRUE(SameOutcome(runs));
     EXPECT_EQ(runs.linux.rows.at(0), "Nieuw bestand gemaakt");
-    EXPECT_EQ(CheckPartition(runs.hostDrive), "");
-    EXPECT_NE(Mtools(runs.hostDrive, "mdir -a ::").find("TEST     DAT         0"), std::string::npos);
+    EXPECT_EQ(CheckVolume(runs.hostDrive), "");
+    EXPECT_NE(Mtools(runs.hostDrive, "mdir -a", "::").find("TEST     DAT         0"), std::string::npos);
     EXPECT_TRUE(builds.Dos().ExistsOnC("TEST.DAT"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, VolumeOnBothBuilds,
+                         testing::Values(Layout{"fat16_hard_disk", DiskLayout::HardDisk},
+                                         Layout{"fat12_floppy", DiskLayout::Floppy}),
+                         testnames::ByCaseName());
 
 } // namespace

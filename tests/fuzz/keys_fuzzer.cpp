@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/host/terminal/key_decoder.h"
 #include "dosdiensten/host/terminal/screen_grid.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
@@ -108,7 +108,7 @@ bool Bytes(const std::vector<int>& events, std::vector<uint32_t>& bytes) {
 // codeset it is the code whose glyph goes out as that very byte.
 int TypedCode(uint32_t character, const host::TerminalCodeset& codeset) {
     if (codeset.Utf8())
-        return host::Cp437FromUnicode(character);
+        return codepage::Cp437FromUnicode(character);
     const uint8_t code = codeset.TypedCode(static_cast<uint8_t>(character));
     if (code == 0)
         return -1;

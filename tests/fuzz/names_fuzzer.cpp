@@ -9,55 +9,54 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/host/disk/host_names.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"
 
 namespace {
 
-using host::DosName;
 
 const uint8_t* Bytes(const std::string& text) {
     return reinterpret_cast<const uint8_t*>(text.data());
 }
 
-std::string Text(const DosName& name) {
+std::string Text(const msdos::DosName& name) {
     char text[13];
-    return std::string(text, host::DosNameText(name, text));
+    return std::string(text, msdos::DosNameText(name, text));
 }
 
-std::string Fields(const DosName& name) {
+std::string Fields(const msdos::DosName& name) {
     return Printable(name.fields, sizeof name.fields);
 }
 
 // A name as a program gives it: what it forms reads back as itself, as the search shows it.
 void CheckFormedName(const std::string& piece) {
-    DosName name;
-    if (host::FormDosName(Bytes(piece), piece.size(), false, name)) {
+    msdos::DosName name;
+    if (msdos::FormDosName(Bytes(piece), piece.size(), false, name)) {
         const std::string text = Text(name);
-        DosName again;
-        FUZZ_CHECK(host::FormDosName(Bytes(text), text.size(), false, again) && again == name,
+        msdos::DosName again;
+        FUZZ_CHECK(msdos::FormDosName(Bytes(text), text.size(), false, again) && again == name,
                    "%s formed %s, its text %s forms %s", Printable(piece).c_str(), Fields(name).c_str(),
                    Printable(text).c_str(), Fields(again).c_str());
         const bool dots = name.fields[0] == '.';
-        FUZZ_CHECK(dots || (host::IsValidShortName(Bytes(text), text.size(), again) && again == name),
+        FUZZ_CHECK(dots || (msdos::IsValidShortName(Bytes(text), text.size(), again) && again == name),
                    "%s formed %s, whose text %s is no short name", Printable(piece).c_str(),
                    Fields(name).c_str(), Printable(text).c_str());
     }
-    DosName shortName;
-    if (host::IsValidShortName(Bytes(piece), piece.size(), shortName)) {
-        FUZZ_CHECK(host::FormDosName(Bytes(piece), piece.size(), false, name) && name == shortName,
+    msdos::DosName shortName;
+    if (msdos::IsValidShortName(Bytes(piece), piece.size(), shortName)) {
+        FUZZ_CHECK(msdos::FormDosName(Bytes(piece), piece.size(), false, name) && name == shortName,
                    "%s is a short name %s that forms %s", Printable(piece).c_str(), Fields(shortName).c_str(),
                    Fields(name).c_str());
     }
-    DosName pattern;
-    if (host::FormDosName(Bytes(piece), piece.size(), true, pattern) && pattern.fields[0] != '.') {
+    msdos::DosName pattern;
+    if (msdos::FormDosName(Bytes(piece), piece.size(), true, pattern) && pattern.fields[0] != '.') {
         // Blanks pad each field at its end; a field holds nothing after its first blank.
         for (size_t i = 0; i < 11; ++i) {
             const uint8_t c = pattern.fields[i];
             const bool blankBefore = (i != 0 && i != 8 && pattern.fields[i - 1] == ' ');
-            FUZZ_CHECK(c == ' ' || c == '?' || host::IsDosNameCharacter(c), "%s formed the pattern %s",
+            FUZZ_CHECK(c == ' ' || c == '?' || msdos::IsDosNameCharacter(c), "%s formed the pattern %s",
                        Printable(piece).c_str(), Fields(pattern).c_str());
             FUZZ_CHECK(!blankBefore || c == ' ', "%s formed the pattern %s", Printable(piece).c_str(),
                        Fields(pattern).c_str());
@@ -67,7 +66,7 @@ void CheckFormedName(const std::string& piece) {
 
 struct Entry {
     std::string hostName;
-    DosName dosName;
+    msdos::DosName dosName;
 };
 
 // The directory's entries, named as a listing names them, in its order.
@@ -87,17 +86,17 @@ void CheckListing(const std::vector<std::string>& hostNames) {
     std::set<std::string> shortForms; // the 8.3 names that host names stand for themselves
     std::string cp437;
     for (const std::string& hostName : hostNames) {
-        DosName name;
+        msdos::DosName name;
         if (host::HostNameToCp437(hostName, cp437) &&
-            host::IsValidShortName(Bytes(cp437), cp437.size(), name))
+            msdos::IsValidShortName(Bytes(cp437), cp437.size(), name))
             shortForms.insert(Text(name));
     }
     std::set<std::string> given;
     for (const Entry& entry : entries) {
         const std::string text = Text(entry.dosName);
         FUZZ_CHECK(given.insert(text).second, "two entries are named %s", Printable(text).c_str());
-        DosName again;
-        FUZZ_CHECK(host::IsValidShortName(Bytes(text), text.size(), again) && again == entry.dosName,
+        msdos::DosName again;
+        FUZZ_CHECK(msdos::IsValidShortName(Bytes(text), text.size(), again) && again == entry.dosName,
                    "%s is named %s, no short name", Printable(entry.hostName).c_str(),
                    Fields(entry.dosName).c_str());
     }

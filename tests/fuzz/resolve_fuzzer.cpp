@@ -233,7 +233,7 @@ void CheckEntriesFound(const std::string& newDirectory, size_t made) {
     for (size_t index = 0; index < names.Count(); ++index) {
         const std::string hostName = names.HostName(index);
         char text[13];
-        const std::string dosName(text, host::DosNameText(names.Name(index), text));
+        const std::string dosName(text, msdos::DosNameText(names.Name(index), text));
         for (host::LookupBy by :
              {host::LookupBy::Cheapest, host::LookupBy::Spellings, host::LookupBy::Reading}) {
             msdos::Result<std::string> found = host::FindHostEntry(fd, names.Name(index), by);

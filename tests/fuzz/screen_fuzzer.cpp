@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/host/terminal/screen_grid.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/host/terminal/terminal_plain.h"
@@ -107,7 +107,7 @@ constexpr uint8_t kDropped = 0xFF, kInstead = 0xFE;
 // glyph's one byte as libvterm shows it.
 uint32_t Shown(const host::TerminalCodeset& codeset, uint8_t code) {
     if (codeset.Utf8())
-        return host::Cp437Glyph(code);
+        return codepage::Cp437Glyph(code);
     const host::GlyphBytes& glyph = codeset.Glyph(code);
     FUZZ_CHECK(glyph.length == 1, "the code %02X goes out as %s in an 8-bit codeset", code,
                Printable(glyph.bytes, glyph.length).c_str());

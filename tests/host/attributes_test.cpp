@@ -43,6 +43,30 @@ msdos::Status WriteAt(const std::string& path, uint8_t attributes) {
     return host::WriteDosAttributes(entry.fd.Get(), entry.name.c_str(), attributes);
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Runs the steps in a child process as an ordinary user, so that the host checks access as it does
+// for one: as nobody when the test runs as root (the drive opened to others), else as the user it
+// runs as. The steps give 0 when all went well, else the number of the step that failed, from 1.
+template <class Steps> void RunAsAnOrdinaryUser(const std::string& drive, Steps steps) {
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(chmod(drive.c_str(), 0755), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asRoot && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                       setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(100);
+        _exit(steps());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
+}
+
 TEST_F(Attributes, FallbacksWithoutTheExtendedAttribute) {
     MakeFile("plain.txt");
     MakeFile("locked.txt");
@@ -68,39 +92,26 @@ TEST_F(Attributes, OneThatMayNotBeReadIsNoneStored) {
     for (const char* name : names)
         MakeFile(name);
     const bool asRoot = geteuid() == 0;
-    constexpr uid_t kNobody = 65534;
-    if (asRoot)
-        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
     // Root's files that others may not read, an ordinary user's own without their read bit; one of
     // them a read-only one.
     for (const char* name : {"EEN.TXT", "DRIE.TXT"})
         ASSERT_EQ(chmod(Path(name).c_str(), asRoot ? 0600 : 0200), 0);
     ASSERT_EQ(chmod(Path("VIER.TXT").c_str(), asRoot ? 0400 : 0000), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (asRoot && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                       setresuid(kNobody, kNobody, kNobody) != 0))
-            _exit(100);
+    RunAsAnOrdinaryUser(root, [] {
         msdos::Result<uint16_t> unreadable = msdos::GetAttributes("EEN.TXT");
         if (!unreadable.Ok() || unreadable.Value() != Archive)
-            _exit(1);
+            return 1;
         msdos::Result<uint16_t> readOnly = msdos::GetAttributes("VIER.TXT");
         if (!readOnly.Ok() || readOnly.Value() != (ReadOnly | Archive))
-            _exit(2);
+            return 2;
         SearchRecord record{};
         int listed = 0;
         for (FindFirst("*.*", 0, record); LastDosError == 0; FindNextEntry(record))
             ++listed;
         if (LastDosError != 18 || listed != 4)
-            _exit(3);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 100) << "could not become an ordinary user";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
+            return 3;
+        return 0;
+    });
 }
 
 TEST_F(Attributes, ReadsTheTextFormsOtherLayersWrite) {
@@ -209,30 +220,16 @@ TEST_F(Attributes, SetWritesTheTextFormAndKeepsTheWriteBitInStep) {
 TEST_F(Attributes, AnOwnerWhoIsNotRootChangesTheAttributesOfAReadOnlyFile) {
     REQUIRE_EXTENDED_ATTRIBUTES();
     MakeFile("DATA.TXT");
-    const bool asRoot = geteuid() == 0;
-    constexpr uid_t kNobody = 65534;
-    if (asRoot) {
-        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    if (geteuid() == 0)
         ASSERT_EQ(chown(Path("DATA.TXT").c_str(), kNobody, kNobody), 0);
-    }
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (asRoot && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                       setresuid(kNobody, kNobody, kNobody) != 0))
-            _exit(100);
+    ASSERT_NO_FATAL_FAILURE(RunAsAnOrdinaryUser(root, [] {
         const uint16_t steps[] = {ReadOnly | Archive, ReadOnly | Hidden, Archive};
         for (int step = 0; step < 3; ++step)
             if (msdos::SetAttributes("DATA.TXT", steps[step]).Error() != 0 ||
                 msdos::GetAttributes("DATA.TXT").Value() != steps[step])
-                _exit(1 + step);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 100) << "could not become an ordinary user";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, from 1";
+                return 1 + step;
+        return 0;
+    }));
     EXPECT_EQ(StoredText(Path("DATA.TXT")), "0x20");
     struct stat file;
     ASSERT_EQ(stat(Path("DATA.TXT").c_str(), &file), 0);

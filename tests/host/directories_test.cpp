@@ -40,14 +40,12 @@ struct DirectoryFailure {
 
 TEST_CASE_NAMES(DirectoryFailure)
 
-// On C: the directories FULL (holding a file) and SUB\DEEP, with SUB\DEEP current on C:; drive D:
-// exists with EMPTY current; Q: does not exist.
-class DirectoryFailing : public DirectoriesOnDrive, public testing::WithParamInterface<DirectoryFailure> {
+// On C: the directory SUB\DEEP, current on C:; drive D: exists with EMPTY current;
+// Q: does not exist.
+class TwoDrives : public DirectoriesOnDrive {
   protected:
     void SetUp() override {
         DirectoriesOnDrive::SetUp();
-        mkdir(Path("FULL").c_str(), 0755);
-        WriteFile(Path("FULL/X.DAT"), "");
         mkdir(Path("SUB").c_str(), 0755);
         mkdir(Path("SUB/DEEP").c_str(), 0755);
         mkdir((d / "EMPTY").c_str(), 0755);
@@ -58,6 +56,16 @@ class DirectoryFailing : public DirectoriesOnDrive, public testing::WithParamInt
     }
 
     ScratchDirectory d;
+};
+
+// The two drives, and on C: also the directory FULL, holding a file.
+class DirectoryFailing : public TwoDrives, public testing::WithParamInterface<DirectoryFailure> {
+  protected:
+    void SetUp() override {
+        TwoDrives::SetUp();
+        mkdir(Path("FULL").c_str(), 0755);
+        WriteFile(Path("FULL/X.DAT"), "");
+    }
 };
 
 TEST_P(DirectoryFailing, SetsTheMsDosNumber) {
@@ -95,21 +103,7 @@ struct DriveStep {
 
 TEST_CASE_NAMES(DriveStep)
 
-class ChangeDirectoryDriveStep : public DirectoriesOnDrive, public testing::WithParamInterface<DriveStep> {
-  protected:
-    void SetUp() override {
-        DirectoriesOnDrive::SetUp();
-        mkdir(Path("SUB").c_str(), 0755);
-        mkdir(Path("SUB/DEEP").c_str(), 0755);
-        mkdir((d / "EMPTY").c_str(), 0755);
-        host::MapDrive(DriveD, d.path().c_str());
-        ChangeDirectory("D:\\EMPTY");
-        ChangeDirectory("C:\\SUB\\DEEP");
-        ASSERT_EQ(IoError, 0);
-    }
-
-    ScratchDirectory d;
-};
+class ChangeDirectoryDriveStep : public TwoDrives, public testing::WithParamInterface<DriveStep> {};
 
 TEST_P(ChangeDirectoryDriveStep, LeavesTheDrivesAsMsDosDoes) {
     const DriveStep& step = GetParam();

@@ -2,9 +2,9 @@
 
 #include <sys/statvfs.h>
 
+#include "dosdiensten/disk_rules/disk_figures.h"
 #include "dosdiensten/files.h"
 #include "dosdiensten/files_directories.h"
-#include "dosdiensten/host/disk/disk_figures.h"
 #include "scratch_drive.h"
 
 namespace {
@@ -14,7 +14,7 @@ using DriveQueries = ScratchDrive;
 msdos::DriveFigures HostFigures(const std::string& path) {
     struct statvfs figures;
     EXPECT_EQ(statvfs(path.c_str(), &figures), 0);
-    return host::DriveFiguresFor(uint64_t{figures.f_blocks} * figures.f_frsize,
+    return msdos::DriveFiguresFor(uint64_t{figures.f_blocks} * figures.f_frsize,
                                  uint64_t{figures.f_bavail} * figures.f_frsize);
 }
 

@@ -4,6 +4,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <utility>
+
 #include "dosdiensten/files.h"
 #include "scratch_drive.h"
 #include "support/test_names.h"
@@ -22,10 +24,48 @@ class FileVariableOnDrive : public ScratchDrive {
 
 enum class Start : uint8_t { NeverBound, Closed, Open };
 
+// The events of the table, on a variable bound to DATA.BIN (or never bound) in the drive's directory.
+using Event = void (*)(FileVariable& file, const std::string& drive);
+
+void Bind(FileVariable& f, const std::string&) {
+    BindName(f, "DATA.BIN");
+}
+void Create(FileVariable& f, const std::string&) {
+    CreateFile(f, 128);
+}
+void Open(FileVariable& f, const std::string&) {
+    OpenFile(f, 128);
+}
+void OpenMissing(FileVariable& f, const std::string& drive) {
+    unlink((drive + "/DATA.BIN").c_str());
+    OpenFile(f, 128);
+}
+void CreateOverADirectory(FileVariable& f, const std::string& drive) {
+    unlink((drive + "/DATA.BIN").c_str());
+    mkdir((drive + "/DATA.BIN").c_str(), 0755);
+    CreateFile(f, 128);
+}
+void Close(FileVariable& f, const std::string&) {
+    CloseFile(f);
+}
+void CloseAClosedHandle(FileVariable& f, const std::string&) {
+    ASSERT_TRUE(msdos::CloseHandle(f.FileHandle).Ok());
+    CloseFile(f);
+}
+void Write(FileVariable& f, const std::string&) {
+    WriteBlocks(f, "x", 1);
+}
+void Rename(FileVariable& f, const std::string&) {
+    RenameFile(f, "NEW.BIN");
+}
+void Erase(FileVariable& f, const std::string&) {
+    EraseFile(f);
+}
+
 struct Transition {
     const char* name;
     Start start;
-    void (*event)(FileVariable& file, const std::string& drive);
+    Event event;
     FileState end;
     uint16_t ioError;
     bool keepsHandleAndRecordSize; // else: a new handle and record size 128
@@ -34,61 +74,27 @@ struct Transition {
 TEST_CASE_NAMES(Transition)
 
 const Transition transitions[] = {
-    {"BindNeverBound", Start::NeverBound, [](FileVariable& f, auto&) { BindName(f, "DATA.BIN"); },
-     FileState::Closed, 0, true},
-    {"BindClosed", Start::Closed, [](FileVariable& f, auto&) { BindName(f, "DATA.BIN"); }, FileState::Closed,
-     0, true},
-    {"CreateClosed", Start::Closed, [](FileVariable& f, auto&) { CreateFile(f, 128); }, FileState::Open, 0,
-     false},
-    {"OpenClosed", Start::Closed, [](FileVariable& f, auto&) { OpenFile(f, 128); }, FileState::Open, 0,
-     false},
-    {"OpenClosedMissing", Start::Closed,
-     [](FileVariable& f, auto& d) {
-         unlink((d + "/DATA.BIN").c_str());
-         OpenFile(f, 128);
-     },
-     FileState::Closed, 2, true},
-    {"CreateClosedFailing", Start::Closed,
-     [](FileVariable& f, auto& d) {
-         unlink((d + "/DATA.BIN").c_str());
-         mkdir((d + "/DATA.BIN").c_str(), 0755);
-         CreateFile(f, 128);
-     },
-     FileState::Closed, 5, true},
-    {"OpenOpen", Start::Open, [](FileVariable& f, auto&) { OpenFile(f, 128); }, FileState::Open, 0, false},
-    {"CreateOpen", Start::Open, [](FileVariable& f, auto&) { CreateFile(f, 128); }, FileState::Open, 0,
-     false},
-    {"OpenOpenFailing", Start::Open,
-     [](FileVariable& f, auto& d) {
-         unlink((d + "/DATA.BIN").c_str());
-         OpenFile(f, 128);
-     },
-     FileState::Closed, 2, true},
-    {"CloseOpen", Start::Open, [](FileVariable& f, auto&) { CloseFile(f); }, FileState::Closed, 0, true},
-    {"CloseOpenFailing", Start::Open,
-     [](FileVariable& f, auto&) {
-         ASSERT_TRUE(msdos::CloseHandle(f.FileHandle).Ok());
-         CloseFile(f);
-     },
-     FileState::Closed, 6, true},
-    {"CreateNeverBound", Start::NeverBound, [](FileVariable& f, auto&) { CreateFile(f, 128); },
-     FileState::NeverBound, 102, true},
-    {"OpenNeverBound", Start::NeverBound, [](FileVariable& f, auto&) { OpenFile(f, 128); },
-     FileState::NeverBound, 102, true},
-    {"CloseClosed", Start::Closed, [](FileVariable& f, auto&) { CloseFile(f); }, FileState::Closed, 103,
-     true},
-    {"CloseNeverBound", Start::NeverBound, [](FileVariable& f, auto&) { CloseFile(f); },
-     FileState::NeverBound, 103, true},
-    {"WriteClosed", Start::Closed, [](FileVariable& f, auto&) { WriteBlocks(f, "x", 1); }, FileState::Closed,
-     103, true},
-    {"WriteNeverBound", Start::NeverBound, [](FileVariable& f, auto&) { WriteBlocks(f, "x", 1); },
-     FileState::NeverBound, 103, true},
-    {"RenameOpen", Start::Open, [](FileVariable& f, auto&) { RenameFile(f, "NEW.BIN"); }, FileState::Open, 0,
-     true},
-    {"RenameClosed", Start::Closed, [](FileVariable& f, auto&) { RenameFile(f, "NEW.BIN"); },
-     FileState::Closed, 0, true},
-    {"EraseOpen", Start::Open, [](FileVariable& f, auto&) { EraseFile(f); }, FileState::Open, 0, true},
-    {"EraseClosed", Start::Closed, [](FileVariable& f, auto&) { EraseFile(f); }, FileState::Closed, 0, true},
+    {"BindNeverBound", Start::NeverBound, Bind, FileState::Closed, 0, true},
+    {"BindClosed", Start::Closed, Bind, FileState::Closed, 0, true},
+    {"CreateClosed", Start::Closed, Create, FileState::Open, 0, false},
+    {"OpenClosed", Start::Closed, Open, FileState::Open, 0, false},
+    {"OpenClosedMissing", Start::Closed, OpenMissing, FileState::Closed, 2, true},
+    {"CreateClosedFailing", Start::Closed, CreateOverADirectory, FileState::Closed, 5, true},
+    {"OpenOpen", Start::Open, Open, FileState::Open, 0, false},
+    {"CreateOpen", Start::Open, Create, FileState::Open, 0, false},
+    {"OpenOpenFailing", Start::Open, OpenMissing, FileState::Closed, 2, true},
+    {"CloseOpen", Start::Open, Close, FileState::Closed, 0, true},
+    {"CloseOpenFailing", Start::Open, CloseAClosedHandle, FileState::Closed, 6, true},
+    {"CreateNeverBound", Start::NeverBound, Create, FileState::NeverBound, 102, true},
+    {"OpenNeverBound", Start::NeverBound, Open, FileState::NeverBound, 102, true},
+    {"CloseClosed", Start::Closed, Close, FileState::Closed, 103, true},
+    {"CloseNeverBound", Start::NeverBound, Close, FileState::NeverBound, 103, true},
+    {"WriteClosed", Start::Closed, Write, FileState::Closed, 103, true},
+    {"WriteNeverBound", Start::NeverBound, Write, FileState::NeverBound, 103, true},
+    {"RenameOpen", Start::Open, Rename, FileState::Open, 0, true},
+    {"RenameClosed", Start::Closed, Rename, FileState::Closed, 0, true},
+    {"EraseOpen", Start::Open, Erase, FileState::Open, 0, true},
+    {"EraseClosed", Start::Closed, Erase, FileState::Closed, 0, true},
 };
 
 class FileVariableTransition : public FileVariableOnDrive, public testing::WithParamInterface<Transition> {};
@@ -400,14 +406,12 @@ TEST_F(FileVariableOnDrive, ReadOnlyFileIsRefusedForWritingCreatingAndErasingAls
     ApplyAttributes(file, ReadOnly);
     ASSERT_EQ(LastDosError, 0);
 
-    OpenFile(file, 128);
-    EXPECT_EQ(IoError, 5);
-    IoError = 0;
-    CreateFile(file, 128);
-    EXPECT_EQ(IoError, 5);
-    IoError = 0;
-    EraseFile(file);
-    EXPECT_EQ(IoError, 5);
+    const std::pair<const char*, Event> refused[] = {{"open", Open}, {"create", Create}, {"erase", Erase}};
+    for (const auto& [name, event] : refused) {
+        IoError = 0;
+        event(file, root);
+        EXPECT_EQ(IoError, 5) << name;
+    }
     EXPECT_EQ(file.OpenState, FileState::Closed);
     EXPECT_EQ(ReadFile(Path("DATA.BIN")), "0123456789");
 

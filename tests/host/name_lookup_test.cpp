@@ -12,15 +12,15 @@
 
 namespace {
 
-host::DosName NameOf(const char* text) {
-    host::DosName name;
-    EXPECT_TRUE(host::FormDosName(reinterpret_cast<const uint8_t*>(text), strlen(text), false, name)) << text;
+msdos::DosName NameOf(const char* text) {
+    msdos::DosName name;
+    EXPECT_TRUE(msdos::FormDosName(reinterpret_cast<const uint8_t*>(text), strlen(text), false, name)) << text;
     return name;
 }
 
-std::string TextOf(const host::DosName& name) {
+std::string TextOf(const msdos::DosName& name) {
     char text[13];
-    host::DosNameText(name, text);
+    msdos::DosNameText(name, text);
     return text;
 }
 
@@ -37,10 +37,10 @@ class NameLookup : public ScratchDrive {
     }
 
     // Every way of looking up each name gives the entry the whole listing gives it, or none.
-    void ExpectEveryWayAsTheListing(const std::vector<host::DosName>& names) {
+    void ExpectEveryWayAsTheListing(const std::vector<msdos::DosName>& names) {
         msdos::Result<host::NameListing> listing = host::ReadDirectoryNames(directory);
         ASSERT_EQ(listing.Error(), 0);
-        for (const host::DosName& name : names) {
+        for (const msdos::DosName& name : names) {
             size_t index = listing.Value().Find(name);
             std::string expected = index < listing.Value().Count() ? listing.Value().HostName(index) : "";
             for (host::LookupBy by :
@@ -51,7 +51,7 @@ class NameLookup : public ScratchDrive {
             }
         }
         for (size_t index = 0; index < listing.Value().Count(); ++index) {
-            msdos::Result<host::DosName> shown =
+            msdos::Result<msdos::DosName> shown =
                 host::DosNameOfHostEntry(directory, listing.Value().HostName(index));
             EXPECT_EQ(shown.Error(), 0) << listing.Value().HostName(index);
             EXPECT_EQ(TextOf(shown.Value()), TextOf(listing.Value().Name(index)))

@@ -28,6 +28,20 @@ BootSector Fat16Boot() {
     return boot;
 }
 
+// A FAT32 volume of 70000 sectors: 1 sector a cluster, 2 FATs of 540 sectors, 32 reserved; its root
+// directory's cluster is not set.
+BootSector Fat32Boot() {
+    BootSector big = Fat16Boot();
+    big.sectorsPerCluster = 1;
+    big.rootEntries = 0;
+    big.fatSectors16 = 0;
+    big.totalSectors16 = 0;
+    big.totalSectors32 = 70000;
+    big.reservedSectors = 32;
+    big.fatSectors32 = 540;
+    return big;
+}
+
 TEST(BootSector, GoodVolumesOfEachType) {
     Layout layout;
     BootSector boot = Fat16Boot();
@@ -45,14 +59,7 @@ TEST(BootSector, GoodVolumesOfEachType) {
     ASSERT_TRUE(fat::ParseBootSector(boot, 0, 2880, layout).Ok());
     EXPECT_EQ(layout.type, FatType::Fat12);
 
-    BootSector big = Fat16Boot();
-    big.sectorsPerCluster = 1;
-    big.rootEntries = 0;
-    big.fatSectors16 = 0;
-    big.totalSectors16 = 0;
-    big.totalSectors32 = 70000;
-    big.reservedSectors = 32;
-    big.fatSectors32 = 540;
+    BootSector big = Fat32Boot();
     big.rootCluster = 2;
     big.fsInfoSector = 1;
     ASSERT_TRUE(fat::ParseBootSector(big, 0, 70000, layout).Ok());
@@ -93,14 +100,7 @@ TEST(BootSector, FieldsThatCannotBeRightAreRefused) {
 }
 
 TEST(BootSector, Fat32RootOutsideTheVolumeIsRefused) {
-    BootSector big = Fat16Boot();
-    big.sectorsPerCluster = 1;
-    big.rootEntries = 0;
-    big.fatSectors16 = 0;
-    big.totalSectors16 = 0;
-    big.totalSectors32 = 70000;
-    big.reservedSectors = 32;
-    big.fatSectors32 = 540;
+    BootSector big = Fat32Boot();
     Layout layout;
     for (uint32_t root : {0u, 1u, 0x0FFFFFFFu}) {
         big.rootCluster = root;

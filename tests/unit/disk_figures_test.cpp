@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dosdiensten/disk_rules/disk_figures.h"
 #include "dosdiensten/files_directories.h"
-#include "dosdiensten/host/disk/disk_figures.h"
 #include "support/test_names.h"
 
 #include <sstream>
@@ -28,7 +28,7 @@ class DriveFiguresFor : public testing::TestWithParam<FiguresCase> {};
 
 TEST_P(DriveFiguresFor, GiveTheFewestSectorsPerClusterThatKeepTheClustersIn16Bits) {
     const FiguresCase& row = GetParam();
-    msdos::DriveFigures figures = host::DriveFiguresFor(row.totalBytes, row.freeBytes);
+    msdos::DriveFigures figures = msdos::DriveFiguresFor(row.totalBytes, row.freeBytes);
     EXPECT_EQ(figures.sectorsPerCluster, row.figures.sectorsPerCluster);
     EXPECT_EQ(figures.freeClusters, row.figures.freeClusters);
     EXPECT_EQ(figures.bytesPerSector, row.figures.bytesPerSector);

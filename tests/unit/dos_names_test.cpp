@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ const uint8_t* Bytes(const char* text) {
 
 // The 11-character form as a string, or "invalid".
 std::string Formed(const char* text, bool wildcards) {
-    host::DosName name;
-    if (!host::FormDosName(Bytes(text), strlen(text), wildcards, name))
+    msdos::DosName name;
+    if (!msdos::FormDosName(Bytes(text), strlen(text), wildcards, name))
         return "invalid";
     return std::string(reinterpret_cast<const char*>(name.fields), 11);
 }
@@ -78,10 +78,10 @@ TEST(DosNames, PatternMatching) {
         {"test.dat", "TEST.DAT", true}, {"TEST.DAT", "TEST.DA", false}, {"TEST", "TEST.DAT", false},
     };
     for (const Case& c : cases) {
-        host::DosName pattern, name;
-        ASSERT_TRUE(host::FormDosName(Bytes(c.pattern), strlen(c.pattern), true, pattern));
-        ASSERT_TRUE(host::FormDosName(Bytes(c.name), strlen(c.name), false, name));
-        EXPECT_EQ(host::MatchesPattern(pattern, name), c.matches) << c.pattern << " " << c.name;
+        msdos::DosName pattern, name;
+        ASSERT_TRUE(msdos::FormDosName(Bytes(c.pattern), strlen(c.pattern), true, pattern));
+        ASSERT_TRUE(msdos::FormDosName(Bytes(c.name), strlen(c.name), false, name));
+        EXPECT_EQ(msdos::MatchesPattern(pattern, name), c.matches) << c.pattern << " " << c.name;
     }
 }
 
@@ -106,12 +106,12 @@ TEST(DosNames, HostNamesThatStandForThemselves) {
         {"", nullptr},
     };
     for (const Case& c : cases) {
-        host::DosName name;
-        bool valid = host::IsValidShortName(Bytes(c.text), strlen(c.text), name);
+        msdos::DosName name;
+        bool valid = msdos::IsValidShortName(Bytes(c.text), strlen(c.text), name);
         EXPECT_EQ(valid, c.shown != nullptr) << c.text;
         if (valid && c.shown != nullptr) {
             char text[13];
-            host::DosNameText(name, text);
+            msdos::DosNameText(name, text);
             EXPECT_STREQ(text, c.shown);
         }
     }
@@ -136,9 +136,9 @@ TEST(DosNames, AliasesInTheVfatManner) {
         {"...", 1, "~1"},
     };
     for (const Case& c : cases) {
-        host::AliasStem stem = host::FormAliasStem(Bytes(c.hostName), strlen(c.hostName));
+        msdos::AliasStem stem = msdos::FormAliasStem(Bytes(c.hostName), strlen(c.hostName));
         char text[13];
-        host::DosNameText(host::FormAlias(stem, c.number), text);
+        msdos::DosNameText(msdos::FormAlias(stem, c.number), text);
         EXPECT_STREQ(text, c.alias) << c.hostName << " " << c.number;
     }
 }

@@ -19,7 +19,7 @@ std::map<std::string, std::string> Named(std::vector<std::string> hostNames) {
     std::map<std::string, std::string> shown;
     for (size_t index = 0; index < listing.Count(); ++index) {
         char text[13];
-        host::DosNameText(listing.Name(index), text);
+        msdos::DosNameText(listing.Name(index), text);
         shown[listing.HostName(index)] = text;
     }
     return shown;
@@ -109,10 +109,10 @@ std::map<std::string, std::string> NamedByTheRule(std::vector<std::string> hostN
     std::set<std::string> taken;
     std::map<std::string, std::string> shown;
     for (const std::string& hostName : hostNames) {
-        host::DosName own;
+        msdos::DosName own;
         char text[13];
         if (host::StandsForItself(hostName.data(), hostName.size(), own) &&
-            taken.insert((host::DosNameText(own, text), text)).second)
+            taken.insert((msdos::DosNameText(own, text), text)).second)
             shown[hostName] = text;
     }
     for (const std::string& hostName : hostNames) {
@@ -120,11 +120,11 @@ std::map<std::string, std::string> NamedByTheRule(std::vector<std::string> hostN
             continue;
         std::string cp437;
         host::HostNameToCp437(hostName, cp437);
-        host::AliasStem stem =
-            host::FormAliasStem(reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
+        msdos::AliasStem stem =
+            msdos::FormAliasStem(reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
         for (uint32_t number = 1;; ++number) {
             char text[13];
-            host::DosNameText(host::FormAlias(stem, number), text);
+            msdos::DosNameText(msdos::FormAlias(stem, number), text);
             if (taken.insert(text).second) {
                 shown[hostName] = text;
                 break;

@@ -13,13 +13,13 @@
 
 namespace {
 
-host::DosName NameOf(const char* text) {
-    host::DosName name;
-    EXPECT_TRUE(host::FormDosName(reinterpret_cast<const uint8_t*>(text), strlen(text), false, name)) << text;
+msdos::DosName NameOf(const char* text) {
+    msdos::DosName name;
+    EXPECT_TRUE(msdos::FormDosName(reinterpret_cast<const uint8_t*>(text), strlen(text), false, name)) << text;
     return name;
 }
 
-std::vector<std::string> SpellingsOf(const host::DosName& name) {
+std::vector<std::string> SpellingsOf(const msdos::DosName& name) {
     host::NameSpellings spellings(name);
     std::vector<std::string> all;
     char spelling[host::NameSpellings::kLongest];
@@ -55,12 +55,12 @@ TEST(NameSpellings, EveryCaseOfEachLetterInByteOrder) {
 }
 
 TEST(NameSpellings, NoneForNamesNoHostNameHas) {
-    host::DosName wildcard, gap;
-    ASSERT_TRUE(host::FormDosName(reinterpret_cast<const uint8_t*>("*.TXT"), 5, true, wildcard));
+    msdos::DosName wildcard, gap;
+    ASSERT_TRUE(msdos::FormDosName(reinterpret_cast<const uint8_t*>("*.TXT"), 5, true, wildcard));
     memcpy(gap.fields, "AB CD   TXT", 11); // a blank inside the base
-    for (const host::DosName& name : {NameOf("."), NameOf(".."), wildcard, gap})
+    for (const msdos::DosName& name : {NameOf("."), NameOf(".."), wildcard, gap})
         EXPECT_EQ(SpellingsOf(name), std::vector<std::string>{});
-    host::DosName small;
+    msdos::DosName small;
     memcpy(small.fields, "\x81          ", 11); // ü, which the capitals never hold (Ü is 9Ah)
     EXPECT_EQ(SpellingsOf(small), std::vector<std::string>{});
 }
@@ -84,12 +84,12 @@ TEST(NameSpellings, TheFirstOneThereIsTheOneTheWholeNamingChooses) {
         for (const std::string& hostName : hostNames)
             listing.Add(hostName.data(), hostName.size());
         host::AssignDosNames(listing);
-        std::vector<host::DosName> names;
+        std::vector<msdos::DosName> names;
         for (size_t index = 0; index < listing.Count(); ++index)
             names.push_back(listing.Name(index));
         names.push_back(NameOf("MISSING.TXT"));
         names.push_back(NameOf("LANGEN~3.TEK"));
-        for (const host::DosName& name : names) {
+        for (const msdos::DosName& name : names) {
             std::string first;
             for (const std::string& spelling : SpellingsOf(name))
                 if (std::find(hostNames.begin(), hostNames.end(), spelling) != hostNames.end()) {
@@ -98,7 +98,7 @@ TEST(NameSpellings, TheFirstOneThereIsTheOneTheWholeNamingChooses) {
                 }
             size_t index = listing.Find(name);
             char text[13];
-            host::DosNameText(name, text);
+            msdos::DosNameText(name, text);
             if (!first.empty())
                 EXPECT_EQ(first, listing.HostName(index)) << text;
             else if (memchr(name.fields, '~', sizeof name.fields) == nullptr)

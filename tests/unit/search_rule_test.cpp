@@ -1,7 +1,7 @@
 // The attribute mask of a search, as a table.
 #include <gtest/gtest.h>
 
-#include "dosdiensten/host/disk/search_rule.h"
+#include "dosdiensten/disk_rules/search_rule.h"
 #include "dosdiensten/search.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(SearchRule, TheMaskSelectsAsTheTableSays) {
         {0, 0xFF00, true}, // bits above the attribute byte change nothing
     };
     for (const Case& c : cases)
-        EXPECT_EQ(host::PassesMask(c.attributes, c.mask), c.passes)
+        EXPECT_EQ(msdos::PassesMask(c.attributes, c.mask), c.passes)
             << "attributes " << int(c.attributes) << " mask " << c.mask;
 }
 

@@ -1,6 +1,7 @@
 // tools/bench's measuring side: dirlijst, `ls -l` and the minimal program over directories of 1,000 to
 // 100,000 files, into a drained pseudo-terminal and without a terminal, interleaved over several
-// rounds; testbestand against `touch TEST.DAT` in the largest directory; start-up on an empty one.
+// rounds; testbestand against `touch TEST.DAT` in the largest directory; start-up on an empty one;
+// dirlijst against mdir over a subdirectory of a FAT32 and of a FAT16 image.
 #define _GNU_SOURCE
 #include <limits.h>
 #include <stdio.h>
@@ -13,6 +14,7 @@
 #include "fixtures.h"
 
 const char* const kListerNames[kListers] = {"dirlijst", "ls -l", "minimal"};
+const char* const kFatKindNames[kFatKinds] = {"FAT32", "FAT16"};
 
 extern char** environ;
 
@@ -33,8 +35,11 @@ struct Programs {
     char* mdir[4];
 };
 
+static const int kFatBits[kFatKinds] = {32, 16};
+
 // The caller's environment without what changes how the programs list, plus one locale for all, a
-// terminal type and drive C: (set per directory, in the last place).
+// terminal type and drive C: (set per directory, in the last place but one), and on an image the
+// directory dirlijst starts in (in the last place).
 static char** environment;
 static size_t driveIndex;
 
@@ -42,11 +47,11 @@ static void MakeEnvironment(void) {
     static const char* const kDropped[] = {
         "LANG=",          "LANGUAGE=",       "LC_",          "TERM=",       "COLUMNS=",    "LINES=",
         "LS_COLORS=",     "DOS_DRIVE_",      "DOSDIENSTEN_", "TIME_STYLE=", "BLOCK_SIZE=", "LS_BLOCK_SIZE=",
-        "QUOTING_STYLE=", "POSIXLY_CORRECT="};
+        "QUOTING_STYLE=", "POSIXLY_CORRECT=", "DOS_START_DIRECTORY="};
     size_t count = 0;
     while (environ[count])
         ++count;
-    environment = calloc(count + 4, sizeof *environment);
+    environment = calloc(count + 5, sizeof *environment);
     for (size_t i = 0; i < count; ++i) {
         int drop = 0;
         for (size_t d = 0; d < sizeof kDropped / sizeof *kDropped; ++d)
@@ -63,12 +68,20 @@ static char** EnvironmentFor(const char* directory) {
     if (snprintf(drive, sizeof drive, "DOS_DRIVE_C=%s", directory) >= (int)sizeof drive)
         abort();
     environment[driveIndex] = drive;
+    environment[driveIndex + 1] = NULL;
+    return environment;
+}
+
+static char** EnvironmentOnImage(const char* image) {
+    EnvironmentFor(image);
+    environment[driveIndex + 1] = "DOS_START_DIRECTORY=C:\\" BENCH_FAT_DIRECTORY;
     return environment;
 }
 
 // mdir finds no mtools configuration for an image without this.
 static char** MtoolsEnvironment(void) {
     environment[driveIndex] = "MTOOLS_SKIP_CHECK=1";
+    environment[driveIndex + 1] = NULL;
     return environment;
 }
 
@@ -119,16 +132,23 @@ static int ProbeOnce(const struct Programs* programs, enum Probe probe, const ch
     return result;
 }
 
-// dirlijst with drive C: the image, whose root it lists; mdir on the same directory.
+// dirlijst with drive C: the image, started in its subdirectory; mdir on the same directory, which
+// must list every file (a line each, beside its heading and totals).
 static int ListFat(struct Programs* programs, enum FatLister lister, const char* image, const char* directory,
-                   struct Measured* measured) {
-    struct Run run = {programs->dirlijst, EnvironmentFor(image), directory, kIntoTerminal, NULL};
+                   int files, struct Measured* measured) {
+    struct Run run = {programs->dirlijst, EnvironmentOnImage(image), directory, kIntoTerminal, NULL};
     if (lister == kMdir) {
         programs->mdir[2] = (char*)image;
         run.argv = programs->mdir;
         run.envp = MtoolsEnvironment();
     }
-    return Measure(&run, measured);
+    if (Measure(&run, measured) != 0)
+        return -1;
+    if (lister == kMdir && measured->lines < files) {
+        fprintf(stderr, "bench: mdir listed %lld lines for %d files in %s\n", measured->lines, files, image);
+        return -1;
+    }
+    return 0;
 }
 
 static int Rounds(struct Bench* bench, struct Programs* programs) {
@@ -152,12 +172,14 @@ static int Rounds(struct Bench* bench, struct Programs* programs) {
         if (bench->sizes[s] == 10000)
             fatSize = s;
     bench->fatFiles = bench->sizes[fatSize];
-    char image[kPathRoom];
-    char imageName[48];
-    snprintf(imageName, sizeof imageName, "fat32-%d.img", bench->fatFiles);
-    Path(image, bench->directory, imageName);
-    if (MakeFatImage(image, bench->fatFiles) != 0)
-        return -1;
+    char image[kFatKinds][kPathRoom];
+    for (int f = 0; f < kFatKinds; ++f) {
+        char imageName[48];
+        snprintf(imageName, sizeof imageName, "fat%d-%s-%d.img", kFatBits[f], BENCH_FAT_DIRECTORY, bench->fatFiles);
+        Path(image[f], bench->directory, imageName);
+        if (MakeFatImage(image[f], kFatBits[f], BENCH_FAT_DIRECTORY, bench->fatFiles) != 0)
+            return -1;
+    }
 
     // A round not counted first, for the caches.
     struct Measured ignored;
@@ -167,9 +189,10 @@ static int Rounds(struct Bench* bench, struct Programs* programs) {
                 return -1;
     if (ProbeOnce(programs, kTestbestand, big, &ignored) != 0 || ProbeOnce(programs, kTouch, big, &ignored))
         return -1;
-    for (int f = 0; f < kFatListers; ++f)
-        if (ListFat(programs, (enum FatLister)f, image, empty, &ignored) != 0)
-            return -1;
+    for (int i = 0; i < kFatKinds; ++i)
+        for (int f = 0; f < kFatListers; ++f)
+            if (ListFat(programs, (enum FatLister)f, image[i], empty, bench->fatFiles, &ignored) != 0)
+                return -1;
 
     for (int r = 0; r < bench->rounds; ++r) {
         for (int s = 0; s < bench->sizeCount; ++s)
@@ -191,11 +214,12 @@ static int Rounds(struct Bench* bench, struct Programs* programs) {
                 if (ProbeOnce(programs, kTouch, big, &bench->touch[r * bench->shortRuns + i]) != 0)
                     return -1;
         }
-        for (int k = 0; k < kFatListers; ++k) {
-            enum FatLister f = (enum FatLister)((k + r) % kFatListers);
-            if (ListFat(programs, f, image, empty, &bench->fatListing[f][r]) != 0)
-                return -1;
-        }
+        for (int i = 0; i < kFatKinds; ++i)
+            for (int k = 0; k < kFatListers; ++k) {
+                enum FatLister f = (enum FatLister)((k + r) % kFatListers);
+                if (ListFat(programs, f, image[i], empty, bench->fatFiles, &bench->fatListing[i][f][r]) != 0)
+                    return -1;
+            }
         for (int i = 0; i < bench->shortRuns; ++i)
             for (int k = 0; k < kStarts; ++k) {
                 enum Start p = (enum Start)((k + i + r) % kStarts);
@@ -288,7 +312,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     programs.mdir[1] = "-i";
-    programs.mdir[3] = "::";
+    programs.mdir[3] = "::" BENCH_FAT_DIRECTORY;
     mkdir(bench.directory, 0755);
     static char directory[PATH_MAX];
     if (!realpath(bench.directory, directory) || strlen(directory) > kMaxDirectory) {

@@ -67,7 +67,7 @@ int MakeListing(const char* path, int files) {
     return 0;
 }
 
-int MakeFatImage(const char* image, int files) {
+int MakeFatImage(const char* image, int fatBits, const char* directory, int files) {
     char done[4200], names[4200], command[12800];
     snprintf(done, sizeof done, "%s.complete", image);
     if (access(done, F_OK) == 0 && access(image, F_OK) == 0)
@@ -84,11 +84,13 @@ int MakeFatImage(const char* image, int files) {
             return Failed(path, "open");
         close(file);
     }
-    // 100 MB, one sector a cluster: a FAT32 volume, whose root directory has room for them all.
+    // 100 MB: with one sector a cluster for FAT32, four for FAT16 (within FAT16's count of clusters).
+    // The subdirectory's clusters come one after another, as mcopy takes them.
     snprintf(command, sizeof command,
-             "rm -f '%s' && PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.fat -C -F 32 -s 1 '%s' 100000 >/dev/null && "
-             "cd '%s' && MTOOLS_SKIP_CHECK=1 mcopy -i '%s' -- * :: >/dev/null",
-             image, image, names, image);
+             "rm -f '%s' && PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.fat -C -F %d -s %d '%s' 100000 >/dev/null && "
+             "cd '%s' && export MTOOLS_SKIP_CHECK=1 && mmd -i '%s' ::%s && mcopy -i '%s' -- * ::%s >/dev/null && "
+             "echo root > ROOT.TXT && mcopy -i '%s' ROOT.TXT :: && rm ROOT.TXT",
+             image, fatBits, fatBits == 32 ? 1 : 4, image, names, image, directory, image, directory, image);
     if (system(command) != 0) {
         fprintf(stderr, "bench: %s: mkfs.fat or mcopy failed\n", image);
         return -1;

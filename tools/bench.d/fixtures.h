@@ -9,8 +9,9 @@ int MakeListing(const char* path, int files);
 // An empty directory: made, or emptied of the files it holds.
 int MakeEmpty(const char* path);
 
-// A FAT32 disk image whose root directory holds `files` empty files of 8.3 names (made by mkfs.fat
-// and mcopy of mtools), made once and kept. 0 when it is there, else -1.
-int MakeFatImage(const char* image, int files);
+// A disk image of FAT32 or FAT16 (fatBits 32 or 16) whose subdirectory `directory` holds `files`
+// empty files of 8.3 names, beside one file in the root (made by mkfs.fat and mtools), made once and
+// kept. 0 when it is there, else -1.
+int MakeFatImage(const char* image, int fatBits, const char* directory, int files);
 
 #endif

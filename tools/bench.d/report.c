@@ -240,15 +240,21 @@ int Report(const struct Bench* bench) {
     PrintRatios(startRatio, startRatios, rounds);
     printf("\n");
 
-    double fatRatios[kMaxRounds];
-    const double fatRatio = RoundRatios(bench->fatListing[kFatDirlijst], bench->fatListing[kMdir], rounds,
-                                        kSeconds, fatRatios);
-    printf("\nThe root of a FAT32 image with %d files, into the pseudo-terminal: dirlijst (drive C: the image) "
-           "%.1f ms,\nmdir of mtools %.1f ms; dirlijst/mdir:",
-           bench->fatFiles, 1e3 * MedianOf(bench->fatListing[kFatDirlijst], rounds, kSeconds),
-           1e3 * MedianOf(bench->fatListing[kMdir], rounds, kSeconds));
-    PrintRatios(fatRatio, fatRatios, rounds);
-    printf("\n");
+    printf("\nA subdirectory (\\%s) of %d files on a FAT image, into the pseudo-terminal: dirlijst on drive C:\n"
+           "started there, and mdir of mtools: median milliseconds; dirlijst/mdir: median [each round]\n"
+           "    image   dirlijst       mdir   dirlijst/mdir\n",
+           BENCH_FAT_DIRECTORY, bench->fatFiles);
+    double fatRatio[kFatKinds];
+    for (int f = 0; f < kFatKinds; ++f) {
+        double fatRatios[kMaxRounds];
+        fatRatio[f] = RoundRatios(bench->fatListing[f][kFatDirlijst], bench->fatListing[f][kMdir], rounds, kSeconds,
+                                  fatRatios);
+        printf("%9s %10.1f %10.1f  ", kFatKindNames[f],
+               1e3 * MedianOf(bench->fatListing[f][kFatDirlijst], rounds, kSeconds),
+               1e3 * MedianOf(bench->fatListing[f][kMdir], rounds, kSeconds));
+        PrintRatios(fatRatio[f], fatRatios, rounds);
+        printf("\n");
+    }
 
     double ratios[kMaxRounds];
     const struct Target targets[] = {
@@ -269,7 +275,8 @@ int Report(const struct Bench* bench) {
          MedianOf(bench->listing[kIntoTerminal][kDirlijst][big], rounds, kBytes) / bench->sizes[big], 51},
         {"testbestand / touch TEST.DAT, time", probeRatio, 10},
         {"dirlijst / ls -l, start-up time", startRatio, 1.0},
-        {"dirlijst / mdir on a FAT image, time", fatRatio, 1.0},
+        {"dirlijst / mdir, FAT32 directory, time", fatRatio[kFat32], 1.0},
+        {"dirlijst / mdir, FAT16 directory, time", fatRatio[kFat16], 1.0},
     };
     return PrintTargets(bench, targets, (int)(sizeof targets / sizeof *targets));
 }

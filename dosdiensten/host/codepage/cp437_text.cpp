@@ -1,7 +1,7 @@
 // UTF-8 text to code page 437 bytes and back.
 #include "dosdiensten/host/codepage/cp437_text.h"
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
 namespace host {
 
@@ -43,7 +43,7 @@ bool ToCp437(const char* hostName, size_t length, uint8_t* out, size_t& outLengt
             continue;
         }
         long codePoint = DecodeUtf8(hostName, length, i);
-        int code = codePoint < 0 ? -1 : Cp437FromUnicode(static_cast<uint32_t>(codePoint));
+        int code = codePoint < 0 ? -1 : codepage::Cp437FromUnicode(static_cast<uint32_t>(codePoint));
         if (code < 0) {
             representable = false;
             code = '_';
@@ -70,7 +70,7 @@ std::string Cp437ToHostName(const uint8_t* text, size_t length) {
             continue;
         }
         char bytes[4];
-        size_t n = EncodeUtf8(Cp437Glyph(text[i]), bytes);
+        size_t n = codepage::EncodeUtf8(codepage::Cp437Glyph(text[i]), bytes);
         out.append(bytes, n);
     }
     return out;

@@ -105,11 +105,11 @@ bool DosFormBelow(const Drive& drive, const std::string& below, std::string& dos
         if (slash == std::string::npos)
             slash = below.size();
         std::string hostName = below.substr(at, slash - at);
-        msdos::Result<DosName> name = DosNameOfHostEntry(directory.Get(), hostName);
+        msdos::Result<msdos::DosName> name = DosNameOfHostEntry(directory.Get(), hostName);
         if (!name.Ok())
             return false;
         char text[13];
-        DosNameText(name.Value(), text);
+        msdos::DosNameText(name.Value(), text);
         if (!dosForm.empty())
             dosForm += '\\';
         dosForm += text;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/msdos.h"
 
 namespace host {
@@ -32,6 +32,6 @@ void UseProcPathsForAttributes(bool use);
 // of the directory. Both give what naming every entry gives; Cheapest takes the one that costs less
 // here, as FindHostEntry does.
 enum class LookupBy : uint8_t { Cheapest, Spellings, Reading };
-msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, LookupBy by);
+msdos::Result<std::string> FindHostEntry(int directoryFd, const msdos::DosName& name, LookupBy by);
 
 } // namespace host

@@ -8,7 +8,7 @@
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/for_tests.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
-#include "dosdiensten/host/trace/watched_call.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace host {
 namespace {
@@ -83,7 +83,7 @@ msdos::Status ReleaseHandle(uint16_t number) {
 namespace msdos {
 
 Status CloseHandle(uint16_t number) {
-    return host::Watched<kCloseHandle>([&] { return host::ReleaseHandle(number); }, number);
+    return msdos::Watched<kCloseHandle>([&] { return host::ReleaseHandle(number); }, number);
 }
 
 } // namespace msdos

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/for_tests.h"
@@ -62,7 +62,7 @@ class TakenNames {
     static constexpr uint32_t kFree = 0xFFFFFFFF;
 
     // The slot that holds the name, or the free one where it would go.
-    uint32_t& Slot(const DosName& name) {
+    uint32_t& Slot(const msdos::DosName& name) {
         size_t mask = slots_.size() - 1;
         for (size_t at = HashOf(name.fields, sizeof name.fields) & mask;; at = (at + 1) & mask)
             if (slots_[at] == kFree || listing_.Name(slots_[at]) == name)
@@ -79,7 +79,7 @@ class NextTailNumbers {
   public:
     // The stem as its alias uses it: the base's first six characters and the extension, blank-padded
     // (a stem holds no blank).
-    uint32_t& Of(const AliasStem& stem) {
+    uint32_t& Of(const msdos::AliasStem& stem) {
         Slot key{};
         memset(key.stem, ' ', sizeof key.stem);
         memcpy(key.stem, stem.base, stem.baseLength < 6 ? stem.baseLength : 6);
@@ -148,7 +148,7 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
             at += entry->d_reclen;
             const char* name = entry->d_name;
             const size_t length = strlen(name);
-            if (DotEntryOf(name, length) != DotEntry::None)
+            if (msdos::DotEntryOf(name, length) != msdos::DotEntry::None)
                 continue;
             each(name, length);
         }
@@ -160,7 +160,7 @@ template <class Each> msdos::Status ForEachHostName(int directoryFd, Each each) 
     return {msdos::kNoError};
 }
 
-bool HasAliasMark(const DosName& name) {
+bool HasAliasMark(const msdos::DosName& name) {
     for (uint8_t c : name.fields)
         if (c == '~')
             return true;
@@ -179,7 +179,7 @@ bool CheaperToTry(int directoryFd, uint32_t spellings) {
 enum class Tried : uint8_t { Found, None, Failed };
 
 // The first spelling that is there, in byte order: the one that stands for the name.
-Tried TrySpellings(int directoryFd, const DosName& name, std::string& hostName) {
+Tried TrySpellings(int directoryFd, const msdos::DosName& name, std::string& hostName) {
     NameSpellings spellings(name);
     char spelling[NameSpellings::kLongest];
     while (spellings.Next(spelling)) {
@@ -195,11 +195,11 @@ Tried TrySpellings(int directoryFd, const DosName& name, std::string& hostName) 
 }
 
 // The smallest host name in byte order that stands for the name, from one reading.
-msdos::Result<std::string> SmallestStandingFor(int directoryFd, const DosName& name) {
+msdos::Result<std::string> SmallestStandingFor(int directoryFd, const msdos::DosName& name) {
     std::string smallest;
     bool found = false;
     msdos::Status read = ForEachHostName(directoryFd, [&](const char* hostName, size_t length) {
-        DosName own;
+        msdos::DosName own;
         if (length >= NameSpellings::kLongest || !StandsForItself(hostName, length, own) || !(own == name))
             return;
         if (!found || strcmp(hostName, smallest.c_str()) < 0)
@@ -221,13 +221,13 @@ std::string JoinHostPath(const std::string& directory, const std::string& name) 
     return directory + "/" + name;
 }
 
-bool StandsForItself(const char* hostName, size_t length, DosName& name) {
+bool StandsForItself(const char* hostName, size_t length, msdos::DosName& name) {
     uint8_t cp437[256];
     size_t cp437Length;
     // Longer than 255 bytes is no host name; longer than 12 characters no 8.3 name.
     if (length > sizeof cp437 || !ToCp437(hostName, length, cp437, cp437Length))
         return false;
-    return IsValidShortName(cp437, cp437Length, name);
+    return msdos::IsValidShortName(cp437, cp437Length, name);
 }
 
 void AssignDosNames(NameListing& listing) {
@@ -237,7 +237,7 @@ void AssignDosNames(NameListing& listing) {
     TakenNames taken(listing);
     std::vector<uint32_t> aliased;
     for (uint32_t index = 0; index < count; ++index) {
-        DosName own;
+        msdos::DosName own;
         const char* hostName = listing.HostName(index);
         if (!StandsForItself(hostName, strlen(hostName), own)) {
             aliased.push_back(index);
@@ -271,10 +271,10 @@ void AssignDosNames(NameListing& listing) {
         }
         size_t cp437Length;
         ToCp437(hostName, length, out, cp437Length);
-        AliasStem stem = FormAliasStem(out, cp437Length);
+        msdos::AliasStem stem = msdos::FormAliasStem(out, cp437Length);
         uint32_t& number = nextNumbers.Of(stem);
         for (;; ++number) {
-            listing.SetName(index, FormAlias(stem, number));
+            listing.SetName(index, msdos::FormAlias(stem, number));
             if (taken.Take(index) == index)
                 break;
         }
@@ -292,11 +292,11 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd) {
     return listing;
 }
 
-msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name) {
+msdos::Result<std::string> FindHostEntry(int directoryFd, const msdos::DosName& name) {
     return FindHostEntry(directoryFd, name, LookupBy::Cheapest);
 }
 
-msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, LookupBy by) {
+msdos::Result<std::string> FindHostEntry(int directoryFd, const msdos::DosName& name, LookupBy by) {
     bool alias = HasAliasMark(name);
     bool spellings = by == LookupBy::Spellings ||
                      (by == LookupBy::Cheapest && CheaperToTry(directoryFd, NameSpellings(name).Count()));
@@ -320,8 +320,8 @@ msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name, L
     return std::string(listing.Value().HostName(index));
 }
 
-msdos::Result<DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName) {
-    DosName own;
+msdos::Result<msdos::DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName) {
+    msdos::DosName own;
     if (StandsForItself(hostName.data(), hostName.size(), own)) {
         msdos::Result<std::string> standing = FindHostEntry(directoryFd, own);
         if (standing.Ok() && standing.Value() == hostName)

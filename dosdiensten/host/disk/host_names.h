@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/host/codepage/cp437_text.h"
-#include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/name_listing.h"
 #include "dosdiensten/msdos.h"
 
@@ -29,17 +29,17 @@ msdos::Result<NameListing> ReadDirectoryNames(int directoryFd);
 
 // The DOS name of a host name that stands for itself: in capitals, an 8.3 name in code page 437.
 // False for one that needs an alias whatever else the directory holds.
-bool StandsForItself(const char* hostName, size_t length, DosName& name);
+bool StandsForItself(const char* hostName, size_t length, msdos::DosName& name);
 
 // The host name of the entry in an open directory whose DOS name this is; empty when there is none.
 // An alias, or a name that some entry's alias may hold, takes the whole directory's names. A name
 // without "~", which only a host name standing for itself can have, is looked up the cheaper way
 // here: by trying each of its spellings, or by one reading of the directory, neither sorted nor
 // aliased (for_tests.h can choose one).
-msdos::Result<std::string> FindHostEntry(int directoryFd, const DosName& name);
+msdos::Result<std::string> FindHostEntry(int directoryFd, const msdos::DosName& name);
 
 // The DOS name under which an existing host entry of an open directory shows; kPathNotFound when it
 // is not there.
-msdos::Result<DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName);
+msdos::Result<msdos::DosName> DosNameOfHostEntry(int directoryFd, const std::string& hostName);
 
 } // namespace host

@@ -7,8 +7,8 @@
 
 #include <utility>
 
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/host/disk/dos_error.h"
-#include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/host_names.h"
 
 namespace host {
@@ -40,7 +40,7 @@ msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
     PathWalk& walk = walked.Value();
     ResolvedPath resolved;
     resolved.drive = walk.drive;
-    bool dots = DotEntryOf(walk.last, walk.lastLength) != DotEntry::None;
+    bool dots = msdos::DotEntryOf(walk.last, walk.lastLength) != msdos::DotEntry::None;
     if (walk.lastLength == 0 || dots) {
         // "C:", "C:\", "SUB\", "." and "..": the path names a directory of the walk itself, the
         // entry of its last name in the directory before.
@@ -65,7 +65,7 @@ msdos::Result<ResolvedPath> ResolvePath(const char* dosPath) {
         resolved.name = std::move(found.Value().hostName);
         if (resolved.name.empty()) {
             char text[13];
-            size_t length = DosNameText(found.Value().name, text);
+            size_t length = msdos::DosNameText(found.Value().name, text);
             resolved.name = Cp437ToHostName(reinterpret_cast<const uint8_t*>(text), length);
         }
         resolved.parent = std::move(walk.directory);

@@ -1,5 +1,6 @@
-// The directory and drive functions: 0Eh, 19h, 36h, 39h, 3Ah, 3Bh and 47h.
+// The directory and drive functions: 0Eh, 19h, 36h, 39h, 3Ah, 3Bh and 47h; the start directory.
 #include <errno.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -9,19 +10,21 @@
 #include <new>
 #include <utility>
 
+#include "dosdiensten/disk_rules/disk_figures.h"
 #include "dosdiensten/host/disk/attributes.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
-#include "dosdiensten/host/disk/disk_figures.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
-#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
+#include "dosdiensten/host/disk/start_directory.h"
+#include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace msdos {
 namespace {
@@ -83,7 +86,7 @@ DriveFigures GetDriveFiguresOnHost(uint8_t drive) try {
     if (!root.Ok() || host::sys::Fstatfs(root.Value(), &figures) != 0)
         return invalid;
     uint64_t unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
-    return host::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
+    return msdos::DriveFiguresFor(uint64_t{figures.f_blocks} * unit, uint64_t{figures.f_bavail} * unit);
 } catch (const std::bad_alloc&) {
     (void)host::NotEnoughMemory(); // 36h fails in one way only
     return {kInvalidDriveSectors, 0, 0, 0};
@@ -141,31 +144,64 @@ Status RemoveDirectoryOnHost(const char* path) try {
 } // namespace
 
 void SelectDrive(uint8_t drive) {
-    host::Watched<kSelectDrive>([&] { SelectDriveOnHost(drive); }, drive);
+    msdos::Watched<kSelectDrive>([&] { SelectDriveOnHost(drive); }, drive);
 }
 
 uint8_t CurrentDrive() {
-    return host::Watched<kCurrentDrive>([&] { return CurrentDriveOnHost(); });
+    return msdos::Watched<kCurrentDrive>([&] { return CurrentDriveOnHost(); });
 }
 
 Status ChangeDirectory(const char* path) {
-    return host::Watched<kChangeDirectory>([&] { return ChangeDirectoryOnHost(path); }, path);
+    return msdos::Watched<kChangeDirectory>([&] { return ChangeDirectoryOnHost(path); }, path);
 }
 
 Status GetCurrentDirectory(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
-    return host::Watched<kGetCurrentDirectory>([&] { return GetCurrentDirectoryOnHost(drive, directory); }, drive, directory);
+    return msdos::Watched<kGetCurrentDirectory>([&] { return GetCurrentDirectoryOnHost(drive, directory); }, drive, directory);
 }
 
 DriveFigures GetDriveFigures(uint8_t drive) {
-    return host::Watched<kGetDriveFigures>([&] { return GetDriveFiguresOnHost(drive); }, drive);
+    return msdos::Watched<kGetDriveFigures>([&] { return GetDriveFiguresOnHost(drive); }, drive);
 }
 
 Status MakeDirectory(const char* path) {
-    return host::Watched<kMakeDirectory>([&] { return MakeDirectoryOnHost(path); }, path);
+    return msdos::Watched<kMakeDirectory>([&] { return MakeDirectoryOnHost(path); }, path);
 }
 
 Status RemoveDirectory(const char* path) {
-    return host::Watched<kRemoveDirectory>([&] { return RemoveDirectoryOnHost(path); }, path);
+    return msdos::Watched<kRemoveDirectory>([&] { return RemoveDirectoryOnHost(path); }, path);
 }
 
 } // namespace msdos
+
+namespace host {
+
+void EnterStartDirectory() {
+    const char* start = getenv("DOS_START_DIRECTORY");
+    if (start == nullptr || start[0] == 0)
+        return;
+    std::string what = "DOS_START_DIRECTORY ";
+    what += start;
+    const uint8_t letter = static_cast<uint8_t>(start[0] & ~msdos::kLowerCaseBit);
+    if (start[1] != ':' || letter < 'A' || letter > 'Z') {
+        what += ": no drive letter and colon in front";
+        EndOnSetUpFailure(what.c_str(), 0);
+    }
+    const uint8_t drive = msdos::DriveOfLetter(letter);
+    if (!DriveExists(drive)) {
+        what += ": no such drive";
+        EndOnSetUpFailure(what.c_str(), 0);
+    }
+    const char* below = start + 2;
+    const bool root = below[0] == 0 || (below[0] == '\\' && below[1] == 0);
+    if (!root)
+        if (msdos::Status entered = msdos::ChangeDirectoryOnHost(start); !entered.Ok()) {
+            const char* name = msdos::ErrorName(entered.Error());
+            what += ": error " + std::to_string(entered.Error());
+            if (name != nullptr)
+                what += std::string(" (") + name + ")";
+            EndOnSetUpFailure(what.c_str(), 0);
+        }
+    SetCurrentDriveNumber(drive);
+}
+
+} // namespace host

@@ -13,17 +13,17 @@
 #include <new>
 
 #include "dosdiensten/host/disk/attributes.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/handles.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
-#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/disk/time_stamp.h"
-#include "dosdiensten/host/trace/watched_call.h"
+#include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace {
 
@@ -366,49 +366,49 @@ Status SetAttributesOnHost(const char* name, uint16_t attributes) try {
 } // namespace
 
 Result<uint16_t> CreateFile(const char* name, uint16_t attributes) {
-    return host::Watched<kCreateFile>([&] { return CreateFileOnHost(name, attributes); }, name, attributes);
+    return msdos::Watched<kCreateFile>([&] { return CreateFileOnHost(name, attributes); }, name, attributes);
 }
 
 Result<uint16_t> OpenFile(const char* name, uint8_t access) {
-    return host::Watched<kOpenFile>([&] { return OpenFileOnHost(name, access); }, name, access);
+    return msdos::Watched<kOpenFile>([&] { return OpenFileOnHost(name, access); }, name, access);
 }
 
 Result<uint16_t> ReadHandle(uint16_t number, void* data, uint16_t count) {
-    return host::WatchedTransfer<kReadHandle>([&](uint16_t moved) { return ReadHandleOnHost(number, data, moved); }, number, data,
+    return msdos::WatchedTransfer<kReadHandle>([&](uint16_t moved) { return ReadHandleOnHost(number, data, moved); }, number, data,
                                              count);
 }
 
 Result<uint16_t> WriteHandle(uint16_t number, const void* data, uint16_t count) {
-    return host::WatchedTransfer<kWriteHandle>([&](uint16_t moved) { return WriteHandleOnHost(number, data, moved); }, number, data,
+    return msdos::WatchedTransfer<kWriteHandle>([&](uint16_t moved) { return WriteHandleOnHost(number, data, moved); }, number, data,
                                              count);
 }
 
 Result<uint32_t> MovePointer(uint16_t number, uint8_t origin, uint32_t offset) {
-    return host::Watched<kMovePointer>([&] { return MovePointerOnHost(number, origin, offset); }, number, origin, offset);
+    return msdos::Watched<kMovePointer>([&] { return MovePointerOnHost(number, origin, offset); }, number, origin, offset);
 }
 
 Result<uint32_t> GetFileTime(uint16_t number) {
-    return host::Watched<kGetFileTime>([&] { return GetFileTimeOnHost(number); }, number);
+    return msdos::Watched<kGetFileTime>([&] { return GetFileTimeOnHost(number); }, number);
 }
 
 Status SetFileTime(uint16_t number, uint32_t stamp) {
-    return host::Watched<kSetFileTime>([&] { return SetFileTimeOnHost(number, stamp); }, number, stamp);
+    return msdos::Watched<kSetFileTime>([&] { return SetFileTimeOnHost(number, stamp); }, number, stamp);
 }
 
 Status DeleteFile(const char* name) {
-    return host::Watched<kDeleteFile>([&] { return DeleteFileOnHost(name); }, name);
+    return msdos::Watched<kDeleteFile>([&] { return DeleteFileOnHost(name); }, name);
 }
 
 Status RenameFile(const char* from, const char* to) {
-    return host::Watched<kRenameFile>([&] { return RenameFileOnHost(from, to); }, from, to);
+    return msdos::Watched<kRenameFile>([&] { return RenameFileOnHost(from, to); }, from, to);
 }
 
 Result<uint16_t> GetAttributes(const char* name) {
-    return host::Watched<kGetAttributes>([&] { return GetAttributesOnHost(name); }, name);
+    return msdos::Watched<kGetAttributes>([&] { return GetAttributesOnHost(name); }, name);
 }
 
 Status SetAttributes(const char* name, uint16_t attributes) {
-    return host::Watched<kSetAttributes>([&] { return SetAttributesOnHost(name, attributes); }, name, attributes);
+    return msdos::Watched<kSetAttributes>([&] { return SetAttributesOnHost(name, attributes); }, name, attributes);
 }
 
 } // namespace msdos

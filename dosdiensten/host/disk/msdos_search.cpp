@@ -23,20 +23,20 @@
 #include <string>
 #include <utility>
 
+#include "dosdiensten/disk_rules/dos_names.h"
+#include "dosdiensten/disk_rules/search_rule.h"
 #include "dosdiensten/host/disk/attributes.h"
-#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/disk/dos_error.h"
-#include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/handles.h"
-#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/host/trace/watched_call.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/path_walk.h"
-#include "dosdiensten/host/process/memory_shortage.h"
-#include "dosdiensten/host/disk/search_rule.h"
 #include "dosdiensten/host/disk/time_stamp.h"
+#include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace {
 
@@ -241,14 +241,14 @@ void WriteEntry(SearchRecord& record, uint8_t attributes, const struct statx& st
 enum class Offer : uint8_t { PassedOver, Written, Failed };
 
 // "." (at 0) or ".." (at 1), written where the pattern and the mask let it through.
-Offer OfferDotEntry(const Listing& listing, uint32_t at, const host::DosName& pattern, uint8_t mask,
+Offer OfferDotEntry(const Listing& listing, uint32_t at, const msdos::DosName& pattern, uint8_t mask,
                     SearchRecord& record) {
-    host::DosName name;
+    msdos::DosName name;
     memset(name.fields, ' ', sizeof name.fields);
     name.fields[0] = '.';
     if (at == 1)
         name.fields[1] = '.';
-    if (!host::MatchesPattern(pattern, name) || !host::PassesMask(Directory, mask))
+    if (!msdos::MatchesPattern(pattern, name) || !msdos::PassesMask(Directory, mask))
         return Offer::PassedOver;
     struct statx status;
     if (at == 0 ? host::sys::Statx(listing.directoryFd, "", AT_EMPTY_PATH, kStatusMask, &status) != 0
@@ -263,9 +263,9 @@ Offer OfferDotEntry(const Listing& listing, uint32_t at, const host::DosName& pa
 // The listing's entry of that index, written where the pattern and its attributes let it through.
 // An entry gone since the listing, or one that is neither file nor directory, is passed over; one
 // whose attributes cannot be read fails the step (failure says why).
-Offer OfferNamedEntry(const Listing& listing, uint32_t index, const host::DosName& pattern, uint8_t mask,
+Offer OfferNamedEntry(const Listing& listing, uint32_t index, const msdos::DosName& pattern, uint8_t mask,
                       SearchRecord& record, msdos::Status& failure) {
-    if (!host::MatchesPattern(pattern, listing.names.Name(index)))
+    if (!msdos::MatchesPattern(pattern, listing.names.Name(index)))
         return Offer::PassedOver;
     const char* hostName = listing.names.HostName(index);
     struct statx status;
@@ -286,10 +286,10 @@ Offer OfferNamedEntry(const Listing& listing, uint32_t index, const host::DosNam
         failure = attributes.PassOn();
         return Offer::Failed;
     }
-    if (!host::PassesMask(attributes.Value(), mask))
+    if (!msdos::PassesMask(attributes.Value(), mask))
         return Offer::PassedOver;
     char name[13];
-    host::DosNameText(listing.names.Name(index), name);
+    msdos::DosNameText(listing.names.Name(index), name);
     WriteEntry(record, attributes.Value(), status, name);
     return Offer::Written;
 }
@@ -320,7 +320,7 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
     if (!continued.Ok())
         return continued.PassOn();
     Listing& listing = *continued.Value();
-    host::DosName pattern;
+    msdos::DosName pattern;
     memcpy(pattern.fields, state.pattern, sizeof pattern.fields);
     const uint32_t dotCount = listing.dots ? 2 : 0;
     const uint64_t total = dotCount + listing.names.Count();
@@ -343,8 +343,8 @@ msdos::Status Step(SearchRecord& record, uint16_t nothingFound) {
 
 // The listing of a first step: every entry for a pattern with wildcards; for one without, the one
 // entry of that name, looked up without naming the others where the name allows it.
-msdos::Status MakeListing(Listing& listing, const host::DosName& pattern) try {
-    if (host::HasWildcards(pattern)) {
+msdos::Status MakeListing(Listing& listing, const msdos::DosName& pattern) try {
+    if (msdos::HasWildcards(pattern)) {
         msdos::Result<host::NameListing> names = host::ReadDirectoryNames(listing.directoryFd);
         if (!names.Ok())
             return names.PassOn();
@@ -388,8 +388,8 @@ Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
     host::PathWalk& walk = walked.Value();
     if (walk.lastLength == 0)
         return {kPathNotFound};
-    host::DosName name;
-    if (!host::FormDosName(walk.last, walk.lastLength, true, name))
+    msdos::DosName name;
+    if (!msdos::FormDosName(walk.last, walk.lastLength, true, name))
         return {kFileNotFound};
 
     SearchTable& table = Table();
@@ -417,7 +417,7 @@ Status FindFirstOnHost(const char* pattern, uint16_t attributes) try {
     state.position = 0;
     SearchRecord& record = Area();
     KeepState(record, state);
-    return Step(record, host::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
+    return Step(record, msdos::HasWildcards(name) ? kNoMoreFiles : kFileNotFound);
 } catch (const std::bad_alloc&) {
     return host::NotEnoughMemory();
 }
@@ -434,15 +434,15 @@ Status FindNextOnHost() try {
 } // namespace
 
 void SetTransferArea(void* area) {
-    host::Watched<kSetTransferArea>([&] { SetTransferAreaOnHost(area); }, area);
+    msdos::Watched<kSetTransferArea>([&] { SetTransferAreaOnHost(area); }, area);
 }
 
 Status FindFirst(const char* pattern, uint16_t attributes) {
-    return host::Watched<kFindFirst>([&] { return FindFirstOnHost(pattern, attributes); }, pattern, attributes);
+    return msdos::Watched<kFindFirst>([&] { return FindFirstOnHost(pattern, attributes); }, pattern, attributes);
 }
 
 Status FindNext() {
-    return host::Watched<kFindNext>([&] { return FindNextOnHost(); });
+    return msdos::Watched<kFindNext>([&] { return FindNextOnHost(); });
 }
 
 } // namespace msdos

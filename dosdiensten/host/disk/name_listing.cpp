@@ -14,7 +14,7 @@ void NameListing::Add(const char* hostName, size_t length) {
     hostNames_.push_back(0);
 }
 
-size_t NameListing::Find(const DosName& name) const {
+size_t NameListing::Find(const msdos::DosName& name) const {
     for (size_t index = 0; index < entries_.size(); ++index)
         if (entries_[index].dosName == name)
             return index;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 
 namespace host {
 
@@ -17,17 +17,17 @@ class NameListing {
   public:
     size_t Count() const { return entries_.size(); }
     const char* HostName(size_t index) const { return hostNames_.data() + entries_[index].hostNameAt; }
-    const DosName& Name(size_t index) const { return entries_[index].dosName; }
-    void SetName(size_t index, const DosName& name) { entries_[index].dosName = name; }
+    const msdos::DosName& Name(size_t index) const { return entries_[index].dosName; }
+    void SetName(size_t index, const msdos::DosName& name) { entries_[index].dosName = name; }
 
     // A host name at the end, its DOS name blank until one is set.
     void Add(const char* hostName, size_t length);
     // The index of the entry of that DOS name, or Count() when none has it.
-    size_t Find(const DosName& name) const;
+    size_t Find(const msdos::DosName& name) const;
 
   private:
     struct Entry {
-        DosName dosName;
+        msdos::DosName dosName;
         uint32_t hostNameAt;
     };
     static_assert(sizeof(Entry) == 16);

@@ -1,19 +1,19 @@
 // The spellings of a DOS name among host names, in byte order.
 #include "dosdiensten/host/disk/name_spellings.h"
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
 namespace host {
 
 namespace {
 
 uint16_t CodePointOf(uint8_t code) {
-    return code < 0x80 ? code : static_cast<uint16_t>(Cp437Glyph(code));
+    return code < 0x80 ? code : static_cast<uint16_t>(codepage::Cp437Glyph(code));
 }
 
 } // namespace
 
-NameSpellings::NameSpellings(const DosName& name) {
+NameSpellings::NameSpellings(const msdos::DosName& name) {
     // The field's characters up to its padding; false when a character follows the padding, which
     // no host name's DOS name has.
     auto length = [&](size_t from, size_t width, size_t& count) {
@@ -43,7 +43,7 @@ NameSpellings::NameSpellings(const DosName& name) {
         // so the odometer in Next runs through the names in byte order.
         for (int code = 0; code < 256 && place.choiceCount < kMostChoices; ++code) {
             uint8_t c = static_cast<uint8_t>(code);
-            if (!IsDosNameCharacter(c) || DosCapital(c) != name.fields[i])
+            if (!msdos::IsDosNameCharacter(c) || msdos::DosCapital(c) != name.fields[i])
                 continue;
             uint16_t codePoint = CodePointOf(c);
             uint8_t at = place.choiceCount++;
@@ -75,7 +75,7 @@ bool NameSpellings::Next(char (&hostName)[kLongest]) {
     size_t length = 0;
     for (size_t i = 0; i < placeCount_; ++i) {
         char bytes[4];
-        size_t n = EncodeUtf8(places_[i].choices[places_[i].chosen], bytes);
+        size_t n = codepage::EncodeUtf8(places_[i].choices[places_[i].chosen], bytes);
         for (size_t k = 0; k < n; ++k)
             hostName[length++] = bytes[k];
     }

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 
 namespace host {
 
@@ -16,7 +16,7 @@ class NameSpellings {
     // The longest spelling: 12 characters of at most 3 bytes each, and the zero.
     static constexpr size_t kLongest = 12 * 3 + 1;
 
-    explicit NameSpellings(const DosName& name);
+    explicit NameSpellings(const msdos::DosName& name);
 
     // How many there are: 0 when no host name stands for this name ("." or "..", a wildcard, a small
     // letter that the capitals never hold); at most 2 to the 11th.

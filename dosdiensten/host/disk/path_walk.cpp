@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/disk/dos_error.h"
-#include "dosdiensten/host/disk/dos_names.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_names.h"
 
@@ -181,11 +181,11 @@ class LinkWalk {
 
     Outcome StepComponent(std::string component) {
         endsOnDirectory_ = false;
-        const DotEntry dots = DotEntryOf(component.data(), component.size());
+        const msdos::DotEntry dots = msdos::DotEntryOf(component.data(), component.size());
         if (links_ == 0 &&
-            (component.empty() || dots != DotEntry::None || component.find('/') != std::string::npos))
+            (component.empty() || dots != msdos::DotEntry::None || component.find('/') != std::string::npos))
             return EntryLook{}; // no host entry's name
-        if (dots != DotEntry::None)
+        if (dots != msdos::DotEntry::None)
             return StepDots(dots);
         struct stat status;
         if (host::sys::Fstatat(At().fd.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -201,8 +201,8 @@ class LinkWalk {
     }
 
     // "." stays, ".." goes up by the real names, never above the drive's root.
-    Outcome StepDots(DotEntry dots) {
-        if (dots == DotEntry::Parent) {
+    Outcome StepDots(msdos::DotEntry dots) {
+        if (dots == msdos::DotEntry::Parent) {
             if (At().below.empty())
                 return Blocked(); // above the drive's root
             std::string up = At().below;
@@ -346,7 +346,7 @@ std::string PathWalk::HostDirectory() const {
 
 msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, size_t length) {
     WalkEntry entry;
-    if (!FormDosName(text, length, false, entry.name))
+    if (!msdos::FormDosName(text, length, false, entry.name))
         return msdos::Failure{msdos::kPathNotFound};
     msdos::Result<std::string> found = FindHostEntry(walk.directory.fd.Get(), entry.name);
     if (!found.Ok())
@@ -356,10 +356,10 @@ msdos::Result<WalkEntry> FindInWalk(const PathWalk& walk, const uint8_t* text, s
 }
 
 msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length) {
-    const DotEntry dots = DotEntryOf(text, length);
-    if (dots == DotEntry::Itself)
+    const msdos::DotEntry dots = msdos::DotEntryOf(text, length);
+    if (dots == msdos::DotEntry::Itself)
         return {msdos::kNoError};
-    if (dots == DotEntry::Parent) {
+    if (dots == msdos::DotEntry::Parent) {
         if (walk.hostBelowRoot.empty())
             return {msdos::kNoError};
         PopComponent(walk.hostBelowRoot, '/');
@@ -380,7 +380,7 @@ msdos::Status EnterComponent(PathWalk& walk, const uint8_t* text, size_t length)
     if (msdos::Status stepped = StepInto(walk.drive, walk.directory, hostName); !stepped.Ok())
         return stepped;
     char dosText[13];
-    DosNameText(entry.Value().name, dosText);
+    msdos::DosNameText(entry.Value().name, dosText);
     walk.hostBelowRoot = JoinBelow(walk.hostBelowRoot, hostName);
     if (!walk.dosBelowRoot.empty())
         walk.dosBelowRoot += '\\';

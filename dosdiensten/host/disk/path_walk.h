@@ -26,7 +26,7 @@
 
 #include <string>
 
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_fd.h"
 #include "dosdiensten/msdos.h"
@@ -81,7 +81,7 @@ struct PathWalk {
 msdos::Result<PathWalk> WalkToLast(const char* dosPath);
 
 struct WalkEntry {
-    DosName name;         // the text as a DOS name
+    msdos::DosName name;         // the text as a DOS name
     std::string hostName; // the real host name of its entry; empty when there is none
 };
 // The entry of a DOS name in the directory the walk has reached: kPathNotFound when the text is no

@@ -75,17 +75,13 @@ uint16_t DeviceStore::Read(uint32_t sector, uint8_t (&data)[fat::kSectorBytes]) 
         return msdos::kDriveNotReady;
     if (sector >= sectors_)
         return msdos::kSectorNotFound;
-    off_t at = static_cast<off_t>(sector) * fat::kSectorBytes;
-    size_t done = 0;
-    while (done < fat::kSectorBytes) {
-        ssize_t got = pread(fd_, data + done, fat::kSectorBytes - done, at + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0 ? msdos::kSectorNotFound : msdos::kReadFault;
-        done += static_cast<size_t>(got);
-    }
-    return 0;
+    const off_t at = static_cast<off_t>(sector) * fat::kSectorBytes;
+    const size_t moved = MoveAll(fat::kSectorBytes, [&](size_t done) {
+        return pread(fd_, data + done, fat::kSectorBytes - done, at + static_cast<off_t>(done));
+    });
+    if (moved == fat::kSectorBytes)
+        return 0;
+    return errno == 0 ? msdos::kSectorNotFound : msdos::kReadFault; // 0: the image ends within the sector
 }
 
 uint16_t DeviceStore::Write(uint32_t sector, const uint8_t (&data)[fat::kSectorBytes]) {
@@ -95,17 +91,13 @@ uint16_t DeviceStore::Write(uint32_t sector, const uint8_t (&data)[fat::kSectorB
         return msdos::kWriteProtected;
     if (sector >= sectors_)
         return msdos::kSectorNotFound;
-    off_t at = static_cast<off_t>(sector) * fat::kSectorBytes;
-    size_t done = 0;
-    while (done < fat::kSectorBytes) {
-        ssize_t put = pwrite(fd_, data + done, fat::kSectorBytes - done, at + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return errno == EROFS || errno == EPERM ? msdos::kWriteProtected : msdos::kWriteFault;
-        done += static_cast<size_t>(put);
-    }
-    return 0;
+    const off_t at = static_cast<off_t>(sector) * fat::kSectorBytes;
+    const size_t moved = MoveAll(fat::kSectorBytes, [&](size_t done) {
+        return pwrite(fd_, data + done, fat::kSectorBytes - done, at + static_cast<off_t>(done));
+    });
+    if (moved == fat::kSectorBytes)
+        return 0;
+    return errno == EROFS || errno == EPERM ? msdos::kWriteProtected : msdos::kWriteFault;
 }
 
 uint16_t DeviceStore::Flush() {

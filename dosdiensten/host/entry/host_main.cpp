@@ -1,5 +1,6 @@
 // The process entry of a program on the Linux host.
 #include "dosdiensten/host/disk/drives.h"
+#include "dosdiensten/host/disk/start_directory.h"
 #include "dosdiensten/host/process/arguments.h"
 #include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/host/trace/trace.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     host::trace::FailFromEnvironment();
     host::trace::OpenFromEnvironment();
     host::OpenDriveRoots(); // before the program's first step: a host that cannot give them ends here
+    host::EnterStartDirectory();
     StartServices();
     StartConsole();
     host::EndSetUp();

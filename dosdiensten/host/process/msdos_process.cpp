@@ -6,9 +6,9 @@
 #include "dosdiensten/host/process/drive_ends.h"
 #include "dosdiensten/host/process/terminal_ends.h"
 #include "dosdiensten/host/system/descriptors.h"
-#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace msdos {
 namespace {
@@ -35,11 +35,11 @@ void TerminateOnHost(uint8_t returnCode) {
 } // namespace
 
 void WriteCharacter(uint8_t character) {
-    host::Watched<kWriteCharacter>([&] { WriteCharacterOnHost(character); }, character);
+    msdos::Watched<kWriteCharacter>([&] { WriteCharacterOnHost(character); }, character);
 }
 
 void Terminate(uint8_t returnCode) {
-    host::Watched<kTerminate>([&] { TerminateOnHost(returnCode); }, returnCode);
+    msdos::Watched<kTerminate>([&] { TerminateOnHost(returnCode); }, returnCode);
     __builtin_unreachable(); // exit_group does not come back
 }
 

@@ -9,8 +9,8 @@
 
 #include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/process/arguments.h"
-#include "dosdiensten/host/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace {
 
@@ -76,15 +76,15 @@ Version GetVersionOnHost() {
 } // namespace
 
 Date GetDate() {
-    return host::Watched<kGetDate>([&] { return GetDateOnHost(); });
+    return msdos::Watched<kGetDate>([&] { return GetDateOnHost(); });
 }
 
 Time GetTime() {
-    return host::Watched<kGetTime>([&] { return GetTimeOnHost(); });
+    return msdos::Watched<kGetTime>([&] { return GetTimeOnHost(); });
 }
 
 Version GetVersion() {
-    return host::Watched<kGetVersion>([&] { return GetVersionOnHost(); });
+    return msdos::Watched<kGetVersion>([&] { return GetVersionOnHost(); });
 }
 
 } // namespace msdos

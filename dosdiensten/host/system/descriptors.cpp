@@ -18,17 +18,8 @@ int AboveStandardHandles(int fd) {
 }
 
 bool WriteAll(int fd, const void* data, size_t count) {
-    const char* next = static_cast<const char*>(data);
-    while (count > 0) {
-        const ssize_t written = write(fd, next, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        next += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
+    const char* bytes = static_cast<const char*>(data);
+    return MoveAll(count, [&](size_t done) { return write(fd, bytes + done, count - done); }) == count;
 }
 
 } // namespace host

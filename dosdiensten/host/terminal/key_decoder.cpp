@@ -1,6 +1,6 @@
 #include "dosdiensten/host/terminal/key_decoder.h"
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
 namespace host {
 
@@ -210,7 +210,7 @@ void KeyDecoder::Feed(uint8_t byte) {
         codePoint_ = codePoint_ << 6 | (byte & 0x3F);
         if (--continuations_ == 0) {
             state_ = State::Ground;
-            const int code = codePoint_ >= minimum_ ? Cp437FromUnicode(codePoint_) : -1;
+            const int code = codePoint_ >= minimum_ ? codepage::Cp437FromUnicode(codePoint_) : -1;
             if (code >= 0)
                 Emit({static_cast<uint8_t>(code), 0});
         }

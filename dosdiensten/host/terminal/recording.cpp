@@ -8,9 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/decimal_text.h"
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/host/codepage/cp437.h"
 #include "dosdiensten/host/terminal/kept_file.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/host/terminal/terminal_output.h"
@@ -94,7 +94,7 @@ void PutEscaped(uint8_t byte) {
 
 void PutCodePoint(uint32_t codePoint) {
     char bytes[4];
-    const size_t length = EncodeUtf8(codePoint, bytes);
+    const size_t length = codepage::EncodeUtf8(codePoint, bytes);
     for (size_t i = 0; i < length; ++i)
         Put(bytes[i]);
 }
@@ -151,7 +151,7 @@ void OpenFromEnvironment(pc::ScreenShape shape, const TerminalCodeset& codeset) 
     utf8 = codeset.Utf8();
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         const uint8_t code = codeset.TypedCode(static_cast<uint8_t>(byte));
-        eightBit[byte - 0x80] = code != 0 ? Cp437Glyph(code) : u'\uFFFD';
+        eightBit[byte - 0x80] = code != 0 ? codepage::Cp437Glyph(code) : u'\uFFFD';
     }
     used = 0;
     Put("{\"version\": 2, \"width\": ");

@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/decimal_text.h"
-#include "dosdiensten/host/codepage/cp437.h"
 #include "dosdiensten/host/terminal/kept_file.h"
 
 namespace host {
@@ -59,7 +59,7 @@ void WriteSlow(const ScreenGrid& grid, const char* heading, int number) {
             --used;
         for (int column = 0; column < used; ++column) {
             char bytes[4];
-            const size_t length = EncodeUtf8(Cp437Glyph(cells[column].character), bytes);
+            const size_t length = codepage::EncodeUtf8(codepage::Cp437Glyph(cells[column].character), bytes);
             memcpy(out, bytes, length);
             out += length;
         }

@@ -3,7 +3,7 @@
 #include <iconv.h>
 #include <string.h>
 
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/pc.h"
 
 namespace host {
@@ -25,7 +25,7 @@ bool IsAscii(const char* codeset) {
 TerminalCodeset::TerminalCodeset() {
     for (int code = 0; code < 256; ++code) {
         char bytes[4];
-        const size_t length = EncodeUtf8(Cp437Glyph(static_cast<uint8_t>(code)), bytes);
+        const size_t length = codepage::EncodeUtf8(codepage::Cp437Glyph(static_cast<uint8_t>(code)), bytes);
         memcpy(glyphs_[code].bytes, bytes, sizeof glyphs_[code].bytes);
         glyphs_[code].length = static_cast<uint8_t>(length);
     }
@@ -34,7 +34,7 @@ TerminalCodeset::TerminalCodeset() {
 void TerminalCodeset::UseStandIns() {
     utf8_ = false;
     for (int code = 0; code < 256; ++code)
-        glyphs_[code] = GlyphBytes{{Cp437StandIn(static_cast<uint8_t>(code)), 0, 0}, 1};
+        glyphs_[code] = GlyphBytes{{codepage::Cp437StandIn(static_cast<uint8_t>(code)), 0, 0}, 1};
     memset(typed_, 0, sizeof typed_);
 }
 
@@ -52,7 +52,7 @@ TerminalCodeset TerminalCodeset::Named(const char* codeset) {
         if (code >= pc::kFirstPrintable && code < pc::kDelete)
             continue;
         char in[4];
-        size_t inLeft = EncodeUtf8(Cp437Glyph(static_cast<uint8_t>(code)), in);
+        size_t inLeft = codepage::EncodeUtf8(codepage::Cp437Glyph(static_cast<uint8_t>(code)), in);
         char out[8];
         size_t outLeft = sizeof out;
         char* inNext = in;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/decimal_text.h"
-#include "dosdiensten/host/codepage/cp437.h"
 
 namespace host {
 

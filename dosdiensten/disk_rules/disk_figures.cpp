@@ -1,8 +1,8 @@
-// A host file system's size as the words of 36h.
-#include "dosdiensten/host/disk/disk_figures.h"
+// A file system's size as the words of 36h.
+#include "dosdiensten/disk_rules/disk_figures.h"
 #include "dosdiensten/msdos.h"
 
-namespace host {
+namespace msdos {
 
 msdos::DriveFigures DriveFiguresFor(uint64_t totalBytes, uint64_t freeBytes) {
     constexpr uint64_t sectorBytes = 512;
@@ -22,4 +22,4 @@ msdos::DriveFigures DriveFiguresFor(uint64_t totalBytes, uint64_t freeBytes) {
             static_cast<uint16_t>(sectorBytes), static_cast<uint16_t>(total)};
 }
 
-} // namespace host
+} // namespace msdos

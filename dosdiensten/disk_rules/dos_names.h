@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace host {
+namespace msdos {
 
 struct DosName {
     uint8_t fields[11]; // blank-padded; "." and ".." as in a directory entry
@@ -54,4 +54,4 @@ AliasStem FormAliasStem(const uint8_t* text, size_t length);
 // The base cut to keep "~number" within eight characters, then the extension.
 DosName FormAlias(const AliasStem& stem, uint32_t number);
 
-} // namespace host
+} // namespace msdos

@@ -1,9 +1,9 @@
 // The glyphs of code page 437, as a PC text screen shows them.
-#include "dosdiensten/host/codepage/cp437.h"
+#include "dosdiensten/codepage/cp437.h"
 
-#include "dosdiensten/trace/trace_line.h"
+#include "dosdiensten/pc.h"
 
-namespace host {
+namespace codepage {
 
 namespace {
 
@@ -69,7 +69,7 @@ int Cp437FromUnicode(uint32_t codePoint) {
 }
 
 int Cp437FromUnicodeAny(uint32_t codePoint) {
-    if (codePoint >= 0x20 && codePoint < 0x7F)
+    if (codePoint >= pc::kFirstPrintable && codePoint < pc::kDelete)
         return static_cast<int>(codePoint);
     return Cp437FromUnicode(codePoint);
 }
@@ -90,8 +90,4 @@ size_t EncodeUtf8(uint32_t codePoint, char (&out)[4]) {
     return 3;
 }
 
-} // namespace host
-
-size_t dostrace::GlyphUtf8(uint8_t code, char (&out)[4]) {
-    return host::EncodeUtf8(host::Cp437Glyph(code), out);
-}
+} // namespace codepage

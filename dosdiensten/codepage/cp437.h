@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace host {
+namespace codepage {
 
 char16_t Cp437Glyph(uint8_t code);
 // A printable ASCII character (20h-7Eh) that stands for the glyph where a terminal's character set
@@ -19,4 +19,4 @@ int Cp437FromUnicodeAny(uint32_t codePoint);
 // The UTF-8 bytes of a code point below 10000h; returns their number.
 size_t EncodeUtf8(uint32_t codePoint, char (&out)[4]);
 
-} // namespace host
+} // namespace codepage

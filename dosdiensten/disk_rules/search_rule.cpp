@@ -1,9 +1,9 @@
 // The selection rule of the search's attribute mask.
-#include "dosdiensten/host/disk/search_rule.h"
+#include "dosdiensten/disk_rules/search_rule.h"
 
 #include "dosdiensten/dos_numbers.h"
 
-namespace host {
+namespace msdos {
 
 bool PassesMask(uint8_t attributes, uint16_t mask) {
     constexpr uint8_t kExclusive = Hidden | SystemFile | Directory;
@@ -14,4 +14,4 @@ bool PassesMask(uint8_t attributes, uint16_t mask) {
     return (attributes & kExclusive & ~mask) == 0;
 }
 
-} // namespace host
+} // namespace msdos

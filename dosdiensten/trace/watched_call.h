@@ -1,10 +1,11 @@
 #pragma once
 
-// The Linux side of the mark at each MS-DOS call (call_watch.h): the host's function of each call
-// runs as Watched<function>(body, its arguments): with no watcher, the body alone after one test;
-// with one, its start told first (before anything is done) with the registers DOS would be given,
-// then its end with the registers DOS would give back. A start that fails the call (CallAnswer)
-// stands in for the body: the host's function is not run.
+// The mark at each MS-DOS call (call_watch.h) on a platform that carries the calls out itself (the
+// Linux host, the page): the platform's function of each call runs as Watched<function>(body, its
+// arguments): with no watcher, the body alone after one test; with one, its start told first (before
+// anything is done) with the registers DOS would be given, then its end with the registers DOS would
+// give back. A start that fails the call (CallAnswer) stands in for the body: the platform's function
+// is not run.
 
 #include <stdint.h>
 
@@ -13,7 +14,7 @@
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/trace/call_watch.h"
 
-namespace host {
+namespace msdos {
 
 namespace watched {
 
@@ -119,4 +120,4 @@ msdos::Result<uint16_t> WatchedTransfer(Body body, uint16_t number, Data data, u
     return result;
 }
 
-} // namespace host
+} // namespace msdos

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-namespace host {
+namespace msdos {
 
 // An entry with none of Hidden, SystemFile, Directory and VolumeLabel passes any mask; one with any of
 // Hidden, SystemFile or Directory only when the mask holds each of them that it has. A volume label
@@ -12,4 +12,4 @@ namespace host {
 // ReadOnly and Archive in the mask change nothing.
 bool PassesMask(uint8_t attributes, uint16_t mask);
 
-} // namespace host
+} // namespace msdos

@@ -1,10 +1,10 @@
 // 8.3 names: validation, forming from what a program or the host gives, wildcard matching, aliases.
-#include "dosdiensten/host/disk/dos_names.h"
+#include "dosdiensten/disk_rules/dos_names.h"
 
 #include "dosdiensten/decimal_text.h"
 #include "dosdiensten/dos_numbers.h"
 
-namespace host {
+namespace msdos {
 
 namespace {
 
@@ -204,4 +204,4 @@ DosName FormAlias(const AliasStem& stem, uint32_t number) {
     return name;
 }
 
-} // namespace host
+} // namespace msdos
