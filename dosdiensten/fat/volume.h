@@ -36,9 +36,6 @@
 
 namespace fat {
 
-// The shared rules of names, masks and 36h's figures (disk_rules/), spelled host:: in this folder's
-// sources until they name msdos:: themselves.
-namespace host = msdos;
 using DosName = msdos::DosName;
 
 // What a search step found, for the result block of 4Eh and 4Fh.

@@ -260,7 +260,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
         while (current.Next(part, partLength)) {
             if (partLength == 0)
                 continue;
-            if (count == kMostNames || !host::FormDosName(part, partLength, false, names[count]))
+            if (count == kMostNames || !msdos::FormDosName(part, partLength, false, names[count]))
                 return msdos::Failure{msdos::kPathNotFound};
             ++count;
         }
@@ -280,7 +280,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
             continue;
         }
         bool isName = last && !endsInSeparator;
-        if (count == kMostNames || !host::FormDosName(part, partLength, wildcards && isName, names[count]))
+        if (count == kMostNames || !msdos::FormDosName(part, partLength, wildcards && isName, names[count]))
             return msdos::Failure{isName ? msdos::kFileNotFound : msdos::kPathNotFound};
         walked.trailing = false;
         ++count;
@@ -292,7 +292,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
         char name[13];
-        size_t nameLength = host::DosNameText(names[i], name);
+        size_t nameLength = msdos::DosNameText(names[i], name);
         if (at + nameLength + 1 >= sizeof walked.dosForm)
             return msdos::Failure{msdos::kPathNotFound};
         if (i > 0)

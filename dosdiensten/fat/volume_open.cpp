@@ -125,7 +125,7 @@ msdos::DriveFigures Volume::GetDriveFigures() {
     if (clusterBytes <= 32768 && layout_.clusterCount <= 65535)
         return {static_cast<uint16_t>(layout_.sectorsPerCluster), static_cast<uint16_t>(free.Value()),
                 static_cast<uint16_t>(kSectorBytes), static_cast<uint16_t>(layout_.clusterCount)};
-    return host::DriveFiguresFor(static_cast<uint64_t>(layout_.clusterCount) * clusterBytes,
+    return msdos::DriveFiguresFor(static_cast<uint64_t>(layout_.clusterCount) * clusterBytes,
                                  static_cast<uint64_t>(free.Value()) * clusterBytes);
 }
 
