@@ -2,9 +2,9 @@
 # package: each manual page gzipped (-n: no name or time stamp inside, so that the same page gives
 # the same file), the changelog gzipped beside the copyright, the pkg-config file moved to the
 # multiarch directory that pkg-config searches in a cross build too (it finds its prefix from where
-# it lies, so only that line changes), the programs without the compiler's .comment and the Linux
-# archives without their debug information, as dh_strip leaves them (the programs' debug information
-# goes into the -dbgsym package), and lintian's overrides.
+# it lies, so only that line changes), the web platform left out, the programs without the
+# compiler's .comment and the Linux archives without their debug information, as dh_strip leaves
+# them (the programs' debug information goes into the -dbgsym package), and lintian's overrides.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()
@@ -19,6 +19,10 @@ endfunction()
 
 file(GLOB roots LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr")
 foreach(usr IN LISTS roots)
+    # The web platform (component web) is for the CMake package of a prefix: its archives are
+    # wasm32 code, which a package of this machine's architecture does not carry.
+    file(REMOVE_RECURSE ${usr}/lib/dosdiensten/web ${usr}/share/dosdiensten/lab)
+
     file(GLOB_RECURSE pages "${usr}/share/man/man?/*.[0-9]")
     foreach(page IN LISTS pages)
         run(gzip -9nf ${page})

@@ -1,9 +1,11 @@
 # What `cmake --install` puts into the prefix: the programs, the .COM files, the public headers, the
-# Linux and DOS archives, the CMake package, the pkg-config file and the copyright.
+# Linux and DOS archives, the CMake package, the pkg-config file and the copyright. The web
+# platform's part of the package comes from the lab's own build (WebLab.cmake).
 include(CMakePackageConfigHelpers)
 
 set(DOSDIENSTEN_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/dosdiensten)
 set(DOSDIENSTEN_DOS_DIR ${CMAKE_INSTALL_LIBDIR}/dosdiensten/dos)
+set(DOSDIENSTEN_WEB_DIR ${CMAKE_INSTALL_LIBDIR}/dosdiensten/web)
 
 install(TARGETS dirlijst schijfdemo testbestand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${DOS_OUTPUT_DIR}/SCHIJFDE.COM ${DOS_OUTPUT_DIR}/DIRLIJST.COM ${DOS_OUTPUT_DIR}/TESTBEST.COM
@@ -27,9 +29,19 @@ install(EXPORT dosdiensten-targets NAMESPACE dosdiensten:: DESTINATION ${DOSDIEN
 configure_package_config_file(cmake/dosdiensten-config.cmake.in
                               ${PROJECT_BINARY_DIR}/package/dosdiensten-config.cmake
                               INSTALL_DESTINATION ${DOSDIENSTEN_PACKAGE_DIR}
-                              PATH_VARS DOSDIENSTEN_DOS_DIR)
+                              PATH_VARS DOSDIENSTEN_DOS_DIR DOSDIENSTEN_WEB_DIR)
+# Its Linux archives are for this machine's pointer size, its web platform for wasm32: a build for
+# either is suitable, no other.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/dosdiensten-config-version.cmake
-                                 COMPATIBILITY SameMajorVersion)
+                                 COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+file(APPEND ${PROJECT_BINARY_DIR}/package/dosdiensten-config-version.cmake "
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL \"wasm32\" AND CMAKE_SIZEOF_VOID_P
+   AND NOT CMAKE_SIZEOF_VOID_P STREQUAL \"${CMAKE_SIZEOF_VOID_P}\")
+    math(EXPR installedBits \"${CMAKE_SIZEOF_VOID_P} * 8\")
+    set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (\${installedBits}bit)\")
+    set(PACKAGE_VERSION_UNSUITABLE TRUE)
+endif()
+")
 install(FILES ${PROJECT_BINARY_DIR}/package/dosdiensten-config.cmake
               ${PROJECT_BINARY_DIR}/package/dosdiensten-config-version.cmake
               cmake/DosdienstenDosProgram.cmake

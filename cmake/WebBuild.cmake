@@ -9,8 +9,10 @@ foreach(example kenmerk kopie regels proef)
     dosdiensten_add_web_program(${example} ${PROJECT_SOURCE_DIR}/examples/${example}.cpp
                                 OUTPUT_DIRECTORY ${DOSDIENSTEN_LAB_DIR})
 endforeach()
-# The browser tests' program of one's own, on a page of its own.
+# The browser tests' programs of one's own, on a page of their own.
 if(DOSDIENSTEN_TESTS)
-    dosdiensten_add_web_program(hallo ${PROJECT_SOURCE_DIR}/tests/web/own_program/hallo.cpp
-                                OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/own-page)
+    foreach(own hallo piep)
+        dosdiensten_add_web_program(${own} ${PROJECT_SOURCE_DIR}/tests/web/own_program/${own}.cpp
+                                    OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/own-page)
+    endforeach()
 endif()

@@ -30,6 +30,7 @@ constexpr uint16_t kDirectoryPathLength = 127;                // the path of 39h
 constexpr uint16_t kCurrentDirectoryLength = 63;              // 47h's answer: no drive, no outer backslashes
 constexpr uint16_t kCurrentDirectorySize = kCurrentDirectoryLength + 1;
 constexpr uint16_t kLastStandardHandle = 4;                    // 0-4: the standard devices
+constexpr uint16_t kCommandTailLength = 126;                   // the command tail at 80h, its CR not counted
 
 // Drives: 0 = A: for the layer; 36h and 47h count from 1, with 0 for the current drive.
 constexpr uint8_t kDriveCount = 26;
@@ -117,6 +118,7 @@ constexpr uint16_t kInvalidDrive = 15;       // also the services' own, when a d
 constexpr uint16_t kIsCurrentDirectory = 16; // a directory to remove is the current one of a drive
 constexpr uint16_t kNotSameDevice = 17;
 constexpr uint16_t kNoMoreFiles = 18;
+constexpr uint16_t kFileExists = 80; // a name already taken, where no function here replaces it
 constexpr uint16_t kGeneralFailure = 31; // a failure of no kind named here
 // The services' own:
 constexpr uint16_t kDiskReadError = 100;  // fewer records read than asked

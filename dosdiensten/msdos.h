@@ -116,7 +116,7 @@ Status SetFileTime(uint16_t handle, uint32_t stamp);        // 5701h
 
 // What the program was started with, no MS-DOS call (on DOS from the program segment prefix).
 // The command tail as kept at 80h, at most 126 characters; its length.
-uint8_t CommandTail(uint8_t (&tail)[126]);
+uint8_t CommandTail(uint8_t (&tail)[kCommandTailLength]);
 // The program's own path (on DOS after the environment's strings), its first `room` bytes and a
 // zero; its length.
 uint16_t ProgramPath(char* path, uint16_t room);

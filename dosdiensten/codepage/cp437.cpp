@@ -1,6 +1,8 @@
 // The glyphs of code page 437, as a PC text screen shows them.
 #include "dosdiensten/codepage/cp437.h"
 
+#include "dosdiensten/pc.h"
+
 namespace codepage {
 
 namespace {
@@ -67,7 +69,7 @@ int Cp437FromUnicode(uint32_t codePoint) {
 }
 
 int Cp437FromUnicodeAny(uint32_t codePoint) {
-    if (codePoint >= 0x20 && codePoint < 0x7F)
+    if (codePoint >= pc::kFirstPrintable && codePoint < pc::kDelete)
         return static_cast<int>(codePoint);
     return Cp437FromUnicode(codePoint);
 }

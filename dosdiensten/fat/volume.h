@@ -33,9 +33,6 @@
 
 namespace fat {
 
-// The shared rules of names, masks and 36h's figures (disk_rules/), spelled host:: in this folder's
-// sources until they name msdos:: themselves.
-namespace host = msdos;
 using DosName = msdos::DosName;
 
 // What a search step found, for the result block of 4Eh and 4Fh.
@@ -172,15 +169,42 @@ private:
 
     // FAT
     bool ValidCluster(uint32_t cluster) const { return cluster >= 2 && cluster < layout_.clusterCount + 2; }
+    // Every copy's entry set, each in one write where the entry lies in one sector. A FAT12 entry
+    // across two sectors changes one half at a time, through values that harm nothing when a run
+    // stops at them: the old value, the new one, a chain's end, or a free cluster held as a lost
+    // one meanwhile (PlanAcross).
     uint16_t SetFatEntry(uint32_t cluster, uint32_t value);
+    struct SpanPlan {
+        bool possible = false;
+        uint8_t stepCount = 0;
+        uint8_t heldCount = 0;
+        uint32_t steps[3] = {}; // the values the entry takes, the last the one asked for
+        uint32_t held[2] = {};  // free clusters marked as ends while the steps are written
+    };
+    bool SpansSectors(uint32_t cluster) const;
+    SpanPlan PlanAcross(uint32_t cluster, uint32_t old, uint32_t value);
+    bool TryPlan(SpanPlan& plan, uint32_t cluster, uint32_t old, const uint32_t* steps, uint8_t count);
+    bool Holdable(uint32_t cluster, uint32_t across);
+    // Whether SetFatEntry can give the entry that value without a step that names a cluster in use;
+    // always for an entry in one sector.
+    bool CanSetAtOnce(uint32_t cluster, uint32_t value);
+    uint16_t WriteFatEntry(uint32_t cluster, uint32_t value);
     msdos::Result<uint32_t> Next(uint32_t cluster); // the next cluster, or 0 at the chain's end
-    msdos::Result<uint32_t> Allocate();             // marked as a chain's end; 0 when the volume is full
+    // Marked as a chain's end; 0 when the volume is full. linkFrom: the cluster that will point to
+    // it, which the new one must suit (CanSetAtOnce).
+    msdos::Result<uint32_t> Allocate(uint32_t linkFrom = 0);
     uint16_t FreeChain(uint32_t first);
     msdos::Result<uint32_t> CountFree();
     uint16_t CheckChain(uint32_t first, uint32_t size);
     uint32_t SectorOf(uint32_t cluster) const { return layout_.dataStart + (cluster - 2) * layout_.sectorsPerCluster; }
     uint32_t ClusterBytes() const { return layout_.sectorsPerCluster * kSectorBytes; }
     uint16_t ZeroCluster(uint32_t cluster, SectorRole role);
+    // The FSInfo sector with that free count and the next free cluster.
+    uint16_t WriteFsInfo(uint32_t freeCount);
+    // Before the first change of the FAT or a directory since the last flush: FSInfo says that its
+    // free count is not known (fsck.fat and other systems then count), so that a run stopped before
+    // the next flush leaves no count that is wrong, lost clusters included.
+    uint16_t MarkCountUnknown();
 
     // Directories
     msdos::Result<bool> Slot(uint32_t directory, uint32_t index, EntryPlace& place);
@@ -190,13 +214,24 @@ private:
     msdos::Result<EntryPlace> FreeSlot(uint32_t directory);
     uint16_t MarkFree(uint32_t directory, const Found& found);
     msdos::Result<Walked> Walk(const char* cwd, const char* path, bool wildcards);
-    // A path walked and its last component found: an existing entry, or the error DOS gives for a
-    // name that is not there (rootError for a path that names the root).
+    // A path walked and its last component looked up.
     struct Named {
         Walked walked;
-        Found found;
+        Found found; // not found for the root, nor for a missing name where one may be missing
     };
-    msdos::Result<Named> FindExisting(const char* cwd, const char* path, uint16_t rootError);
+    // What a walk to the last component answers where functions differ, each an error or 0 where
+    // the case is no error: a last component that is no DOS name (badName), a path that names the
+    // root (root), a last component that is not there (missing; kFileNotFound stands for
+    // kPathNotFound after a trailing "\").
+    struct NameRules {
+        uint16_t badName;
+        uint16_t root;
+        uint16_t missing;
+    };
+    static constexpr NameRules kExisting{msdos::kFileNotFound, msdos::kFileNotFound, msdos::kFileNotFound};
+    msdos::Result<Named> FindNamed(const char* cwd, const char* path, NameRules rules);
+    // The directory a found entry stands for: kPathNotFound for a missing name or a file.
+    msdos::Result<uint32_t> NamedDirectory(const Named& named);
     msdos::Result<uint32_t> DirectoryCluster(const DirectoryEntry& entry);
     msdos::Status Step(SearchContinuation& state, FoundEntry& found, uint16_t none);
     bool IsRootCluster(uint32_t cluster) const { return cluster == 0; }
@@ -224,7 +259,7 @@ private:
     uint32_t nextFree_ = 2;
     bool freeKnown_ = false;
     uint32_t freeCount_ = 0;
-    bool fatChanged_ = false;
+    bool countUnknown_ = false; // FSInfo's free count marked unknown on the medium, until the next flush
     // The last cluster a directory walk reached: sequential steps cost one FAT entry each.
     uint32_t memoDirectory_ = 0, memoOrdinal_ = 0, memoCluster_ = 0;
     OpenFileRecord files_[kHandles];

@@ -23,19 +23,15 @@ bool IsDotsEntry(const DirectoryEntry& entry) {
 msdos::Status Volume::MakeDirectory(const char* cwd, const char* path) {
     if (!open_)
         return {msdos::kDriveNotReady};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return {walked.Error() == msdos::kFileNotFound ? msdos::kPathNotFound : walked.Error()};
-    if (!walked.Value().hasName)
+    msdos::Result<Named> named = FindNamed(cwd, path, {msdos::kPathNotFound, msdos::kAccessDenied, 0});
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    if (named.Value().found.exists)
         return {msdos::kAccessDenied};
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-    if (!found.Ok())
-        return {found.Error()};
-    if (found.Value().exists)
-        return {msdos::kAccessDenied};
-    if (walked.Value().trailing)
+    if (walked.trailing)
         return {msdos::kPathNotFound};
-    msdos::Result<EntryPlace> slot = FreeSlot(walked.Value().directory);
+    msdos::Result<EntryPlace> slot = FreeSlot(walked.directory);
     if (!slot.Ok())
         return {slot.Error()};
     msdos::Result<uint32_t> cluster = Allocate();
@@ -57,10 +53,10 @@ msdos::Status Volume::MakeDirectory(const char* cwd, const char* path) {
     if (uint16_t error = WriteEntry({SectorOf(cluster.Value()), 0}, dots); error != 0)
         return {error};
     DotsName(dots, 2);
-    dots.SetCluster(walked.Value().directory); // 0 for the root, on FAT32 too
+    dots.SetCluster(walked.directory); // 0 for the root, on FAT32 too
     if (uint16_t error = WriteEntry({SectorOf(cluster.Value()), 1}, dots); error != 0)
         return {error};
-    __builtin_memcpy(entry.name, walked.Value().name.fields, sizeof entry.name);
+    __builtin_memcpy(entry.name, walked.name.fields, sizeof entry.name);
     if (entry.name[0] == kDeletedMark)
         entry.name[0] = kE5Stand;
     entry.SetCluster(cluster.Value());
@@ -72,27 +68,19 @@ msdos::Status Volume::MakeDirectory(const char* cwd, const char* path) {
 msdos::Status Volume::RemoveDirectory(const char* cwd, const char* path) {
     if (!open_)
         return {msdos::kDriveNotReady};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return {walked.Error() == msdos::kFileNotFound ? msdos::kPathNotFound : walked.Error()};
-    if (!walked.Value().hasName)
-        return {msdos::kAccessDenied}; // the root
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-    if (!found.Ok())
-        return {found.Error()};
-    if (!found.Value().exists || (found.Value().entry.attributes & Directory) == 0)
-        return {msdos::kPathNotFound};
-    msdos::Result<uint32_t> cluster = EnteredCluster(walked.Value(), found.Value().entry);
+    msdos::Result<Named> named = FindNamed(cwd, path, {msdos::kPathNotFound, msdos::kAccessDenied, msdos::kPathNotFound});
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    const Found& found = named.Value().found;
+    msdos::Result<uint32_t> cluster = NamedDirectory(named.Value());
     if (!cluster.Ok())
         return {cluster.Error()};
-    if ((found.Value().entry.attributes & ReadOnly) != 0)
+    if ((found.entry.attributes & ReadOnly) != 0)
         return msdos::Failure{msdos::kAccessDenied};
-    msdos::Result<Walked> current = Walk("", cwd, false);
-    if (current.Ok() && current.Value().hasName) {
-        msdos::Result<Found> here = FindName(current.Value().directory, current.Value().name);
-        if (here.Ok() && here.Value().exists && here.Value().place == found.Value().place)
-            return {msdos::kIsCurrentDirectory};
-    }
+    msdos::Result<Named> current = FindNamed("", cwd, {msdos::kPathNotFound, msdos::kPathNotFound, msdos::kPathNotFound});
+    if (current.Ok() && current.Value().found.place == found.place)
+        return {msdos::kIsCurrentDirectory};
     for (uint32_t index = 0;; ++index) {
         EntryPlace place;
         msdos::Result<bool> slot = Slot(cluster.Value(), index, place);
@@ -109,7 +97,7 @@ msdos::Status Volume::RemoveDirectory(const char* cwd, const char* path) {
             continue;
         return {msdos::kAccessDenied}; // not empty
     }
-    if (uint16_t error = MarkFree(walked.Value().directory, found.Value()); error != 0)
+    if (uint16_t error = MarkFree(walked.directory, found); error != 0)
         return {error};
     memoCluster_ = 0;
     uint16_t freed = FreeChain(cluster.Value());
@@ -120,24 +108,19 @@ msdos::Status Volume::RemoveDirectory(const char* cwd, const char* path) {
 msdos::Status Volume::ChangeDirectory(const char* cwd, const char* path, char (&directory)[msdos::kCurrentDirectorySize]) {
     if (!open_)
         return {msdos::kDriveNotReady};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return {walked.Error() == msdos::kFileNotFound ? msdos::kPathNotFound : walked.Error()};
-    if (walked.Value().hasName) {
-        msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-        if (!found.Ok())
-            return {found.Error()};
-        if (!found.Value().exists || (found.Value().entry.attributes & Directory) == 0)
-            return {msdos::kPathNotFound};
-        if (msdos::Result<uint32_t> cluster = EnteredCluster(walked.Value(), found.Value().entry); !cluster.Ok())
+    msdos::Result<Named> named = FindNamed(cwd, path, {msdos::kPathNotFound, 0, msdos::kPathNotFound});
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    if (walked.hasName)
+        if (msdos::Result<uint32_t> cluster = NamedDirectory(named.Value()); !cluster.Ok())
             return {cluster.Error()};
-    }
     size_t length = 0;
-    while (walked.Value().dosForm[length] != 0)
+    while (walked.dosForm[length] != 0)
         ++length;
     if (length > msdos::kCurrentDirectoryLength)
         return {msdos::kPathNotFound};
-    __builtin_memcpy(directory, walked.Value().dosForm, length + 1);
+    __builtin_memcpy(directory, walked.dosForm, length + 1);
     return {msdos::kNoError};
 }
 
@@ -154,7 +137,7 @@ msdos::Status Volume::FindFirst(const char* cwd, const char* pattern, uint16_t m
     state.mask = static_cast<uint8_t>(mask);
     state.directory = walked.Value().directory;
     state.next = 0;
-    return Step(state, found, host::HasWildcards(walked.Value().name) ? msdos::kNoMoreFiles : msdos::kFileNotFound);
+    return Step(state, found, msdos::HasWildcards(walked.Value().name) ? msdos::kNoMoreFiles : msdos::kFileNotFound);
 }
 
 msdos::Status Volume::FindNext(SearchContinuation& state, FoundEntry& found) {
@@ -184,20 +167,20 @@ msdos::Status Volume::Step(SearchContinuation& state, FoundEntry& found, uint16_
             break;
         if (entry.name[0] == kDeletedMark || IsLongNamePart(entry))
             continue;
-        if (!host::PassesMask(entry.attributes, state.mask))
+        if (!msdos::PassesMask(entry.attributes, state.mask))
             continue;
         DosName name;
         __builtin_memcpy(name.fields, entry.name, sizeof name.fields);
         if (name.fields[0] == kE5Stand)
             name.fields[0] = kDeletedMark;
-        if (!host::MatchesPattern(pattern, name))
+        if (!msdos::MatchesPattern(pattern, name))
             continue;
         found.attributes = entry.attributes & msdos::kAttributeBits;
         found.timeStamp = entry.writeTime | static_cast<uint32_t>(entry.writeDate) << 16;
         found.size = entry.size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(entry.size);
         if ((entry.attributes & (Directory | VolumeLabel)) != 0)
             found.size = 0;
-        host::DosNameText(name, found.name);
+        msdos::DosNameText(name, found.name);
         state.next = index + 1;
         return {msdos::kNoError};
     }

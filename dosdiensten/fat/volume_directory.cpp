@@ -95,6 +95,8 @@ uint16_t Volume::ReadEntry(const EntryPlace& place, DirectoryEntry& entry) {
 }
 
 uint16_t Volume::WriteEntry(const EntryPlace& place, const DirectoryEntry& entry) {
+    if (uint16_t marked = MarkCountUnknown(); marked != 0)
+        return marked; // an entry freed loses its clusters until the FAT frees them too
     uint16_t error;
     SectorRole role = place.sector < layout_.dataStart ? SectorRole::RootDirectory : SectorRole::Directory;
     uint8_t* data = cache_.Fetch(place.sector, role, error);
@@ -181,7 +183,7 @@ msdos::Result<EntryPlace> Volume::FreeSlot(uint32_t directory) {
             return msdos::Failure{msdos::kDataError};
         last = next.Value();
     }
-    msdos::Result<uint32_t> added = Allocate();
+    msdos::Result<uint32_t> added = Allocate(last);
     if (!added.Ok())
         return msdos::Failure{added.Error()};
     if (added.Value() == 0)
@@ -249,7 +251,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
         while (current.Next(part, partLength)) {
             if (partLength == 0)
                 continue;
-            if (count == kMostNames || !host::FormDosName(part, partLength, false, names[count]))
+            if (count == kMostNames || !msdos::FormDosName(part, partLength, false, names[count]))
                 return msdos::Failure{msdos::kPathNotFound};
             ++count;
         }
@@ -269,7 +271,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
             continue;
         }
         bool isName = last && !endsInSeparator;
-        if (count == kMostNames || !host::FormDosName(part, partLength, wildcards && isName, names[count]))
+        if (count == kMostNames || !msdos::FormDosName(part, partLength, wildcards && isName, names[count]))
             return msdos::Failure{isName ? msdos::kFileNotFound : msdos::kPathNotFound};
         walked.trailing = false;
         ++count;
@@ -281,7 +283,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
         char name[13];
-        size_t nameLength = host::DosNameText(names[i], name);
+        size_t nameLength = msdos::DosNameText(names[i], name);
         if (at + nameLength + 1 >= sizeof walked.dosForm)
             return msdos::Failure{msdos::kPathNotFound};
         if (i > 0)
@@ -315,18 +317,30 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
     return walked;
 }
 
-msdos::Result<Volume::Named> Volume::FindExisting(const char* cwd, const char* path, uint16_t rootError) {
+msdos::Result<Volume::Named> Volume::FindNamed(const char* cwd, const char* path, NameRules rules) {
     msdos::Result<Walked> walked = Walk(cwd, path, false);
     if (!walked.Ok())
-        return walked.PassOn();
-    if (!walked.Value().hasName)
-        return msdos::Failure{rootError};
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
+        return msdos::Failure{walked.Error() == msdos::kFileNotFound ? rules.badName : walked.Error()};
+    Named named{walked.Value(), {}};
+    if (!named.walked.hasName) {
+        if (rules.root != 0)
+            return msdos::Failure{rules.root};
+        return named;
+    }
+    msdos::Result<Found> found = FindName(named.walked.directory, named.walked.name);
     if (!found.Ok())
         return found.PassOn();
-    if (!found.Value().exists)
-        return msdos::Failure{walked.Value().trailing ? msdos::kPathNotFound : msdos::kFileNotFound};
-    return Named{walked.Value(), found.Value()};
+    named.found = found.Value();
+    if (!named.found.exists && rules.missing != 0)
+        return msdos::Failure{rules.missing == msdos::kFileNotFound && named.walked.trailing ? msdos::kPathNotFound
+                                                                                           : rules.missing};
+    return named;
+}
+
+msdos::Result<uint32_t> Volume::NamedDirectory(const Named& named) {
+    if (!named.found.exists || (named.found.entry.attributes & Directory) == 0)
+        return msdos::Failure{msdos::kPathNotFound};
+    return EnteredCluster(named.walked, named.found.entry);
 }
 
 } // namespace fat

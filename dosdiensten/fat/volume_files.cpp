@@ -75,27 +75,24 @@ uint16_t Volume::ReleaseChain(const EntryPlace& place, uint32_t first) {
 msdos::Result<uint8_t> Volume::CreateFile(const char* cwd, const char* path, uint8_t attributes) {
     if (!open_)
         return msdos::Failure{msdos::kDriveNotReady};
-    msdos::Result<Walked> walked = Walk(cwd, path, false);
-    if (!walked.Ok())
-        return msdos::Failure{walked.Error()};
-    if (!walked.Value().hasName)
-        return msdos::Failure{msdos::kAccessDenied};
-    msdos::Result<Found> found = FindName(walked.Value().directory, walked.Value().name);
-    if (!found.Ok())
-        return msdos::Failure{found.Error()};
-    if (walked.Value().trailing)
-        return msdos::Failure{found.Value().exists && (found.Value().entry.attributes & Directory) != 0 ? msdos::kAccessDenied
-                                                                                                 : msdos::kPathNotFound};
+    msdos::Result<Named> named = FindNamed(cwd, path, {msdos::kFileNotFound, msdos::kAccessDenied, 0});
+    if (!named.Ok())
+        return named.PassOn();
+    const Walked& walked = named.Value().walked;
+    const Found& found = named.Value().found;
+    if (walked.trailing)
+        return msdos::Failure{found.exists && (found.entry.attributes & Directory) != 0 ? msdos::kAccessDenied
+                                                                                        : msdos::kPathNotFound};
     DirectoryEntry entry{};
     EntryPlace place;
     uint32_t oldChain = 0;
     uint32_t now = Now();
-    if (found.Value().exists) {
-        const DirectoryEntry& old = found.Value().entry;
+    if (found.exists) {
+        const DirectoryEntry& old = found.entry;
         if ((old.attributes & (Directory | VolumeLabel | ReadOnly)) != 0)
             return msdos::Failure{msdos::kAccessDenied};
         entry = old;
-        place = found.Value().place;
+        place = found.place;
         oldChain = old.Cluster(layout_.type == FatType::Fat32);
         // A handle open on the file keeps its clusters: the file made anew is another.
         if (OpenFileRecord* open = OpenRecordAt(place); open != nullptr) {
@@ -103,11 +100,11 @@ msdos::Result<uint8_t> Volume::CreateFile(const char* cwd, const char* path, uin
             oldChain = 0;
         }
     } else {
-        msdos::Result<EntryPlace> free = FreeSlot(walked.Value().directory);
+        msdos::Result<EntryPlace> free = FreeSlot(walked.directory);
         if (!free.Ok())
             return msdos::Failure{free.Error()};
         place = free.Value();
-        __builtin_memcpy(entry.name, walked.Value().name.fields, sizeof entry.name);
+        __builtin_memcpy(entry.name, walked.name.fields, sizeof entry.name);
         if (entry.name[0] == kDeletedMark)
             entry.name[0] = kE5Stand;
         entry.createTime = static_cast<uint16_t>(now);
@@ -134,7 +131,7 @@ msdos::Result<uint8_t> Volume::OpenFile(const char* cwd, const char* path, uint8
     uint8_t mode = access & kAccessMask;
     if (mode > msdos::kReadWriteAccess)
         return msdos::Failure{msdos::kInvalidAccessCode};
-    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kAccessDenied);
+    msdos::Result<Named> named = FindNamed(cwd, path, {msdos::kFileNotFound, msdos::kAccessDenied, msdos::kFileNotFound});
     if (!named.Ok())
         return named.PassOn();
     const Walked& walked = named.Value().walked;
@@ -210,7 +207,7 @@ msdos::Result<uint32_t> Volume::ClusterAt(HandleRecord& handle, uint32_t ordinal
             if (!grow)
                 return msdos::Failure{msdos::kDataError}; // the file is longer than its chain
             // Marked as the chain's end before the chain reaches it.
-            msdos::Result<uint32_t> added = Allocate();
+            msdos::Result<uint32_t> added = Allocate(cluster);
             if (!added.Ok() || added.Value() == 0)
                 return added;
             if (uint16_t error = SetFatEntry(cluster, added.Value()); error != 0)
@@ -382,8 +379,18 @@ uint16_t Volume::SetLength(HandleRecord& handle, uint32_t length) {
         if (!next.Ok())
             return next.Error();
         rest = next.Value();
+        uint32_t end = last.Value();
+        // An end that cannot be set across its two FAT sectors moves one cluster on: the chain
+        // then holds one more than the size needs, which the next write uses.
+        if (rest != 0 && !CanSetAtOnce(end, EndOfChain())) {
+            end = rest;
+            next = Next(end);
+            if (!next.Ok())
+                return next.Error();
+            rest = next.Value();
+        }
         if (rest != 0)
-            if (uint16_t error = SetFatEntry(last.Value(), EndOfChain()); error != 0)
+            if (uint16_t error = SetFatEntry(end, EndOfChain()); error != 0)
                 return error;
     }
     ForgetWalks(file);

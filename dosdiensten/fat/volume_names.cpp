@@ -6,7 +6,7 @@ namespace fat {
 msdos::Status Volume::DeleteFile(const char* cwd, const char* path) {
     if (!open_)
         return {msdos::kDriveNotReady};
-    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kFileNotFound);
+    msdos::Result<Named> named = FindNamed(cwd, path, kExisting);
     if (!named.Ok())
         return named.PassOn();
     const Walked& walked = named.Value().walked;
@@ -91,7 +91,7 @@ msdos::Status Volume::RenameFile(const char* cwd, const char* from, const char* 
 msdos::Result<uint8_t> Volume::GetAttributes(const char* cwd, const char* path) {
     if (!open_)
         return msdos::Failure{msdos::kDriveNotReady};
-    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kFileNotFound);
+    msdos::Result<Named> named = FindNamed(cwd, path, kExisting);
     if (!named.Ok())
         return named.PassOn();
     const Walked& walked = named.Value().walked;
@@ -104,7 +104,7 @@ msdos::Result<uint8_t> Volume::GetAttributes(const char* cwd, const char* path) 
 msdos::Status Volume::SetAttributes(const char* cwd, const char* path, uint16_t attributes) {
     if (!open_)
         return {msdos::kDriveNotReady};
-    msdos::Result<Named> named = FindExisting(cwd, path, msdos::kFileNotFound);
+    msdos::Result<Named> named = FindNamed(cwd, path, kExisting);
     if (!named.Ok())
         return named.PassOn();
     const Walked& walked = named.Value().walked;

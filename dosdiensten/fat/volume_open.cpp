@@ -13,7 +13,7 @@ LayoutResult Volume::Open(BlockStore& store, uint8_t partition) {
     for (HandleRecord& handle : handles_)
         handle = {};
     freeKnown_ = false;
-    fatChanged_ = false;
+    countUnknown_ = false;
     memoCluster_ = 0;
     nextFree_ = 2;
 
@@ -61,26 +61,39 @@ LayoutResult Volume::Open(BlockStore& store, uint8_t partition) {
     return {nullptr};
 }
 
+uint16_t Volume::WriteFsInfo(uint32_t freeCount) {
+    uint16_t error;
+    uint8_t* data = cache_.Fetch(layout_.fsInfo, SectorRole::FsInfo, error);
+    if (data == nullptr)
+        return error;
+    FsInfoSector info;
+    __builtin_memcpy(&info, data, kSectorBytes);
+    info.freeCount = freeCount;
+    info.nextFree = nextFree_;
+    __builtin_memcpy(data, &info, kSectorBytes);
+    return cache_.Store(layout_.fsInfo, SectorRole::FsInfo);
+}
+
+uint16_t Volume::MarkCountUnknown() {
+    if (countUnknown_ || layout_.fsInfo == 0)
+        return 0;
+    if (uint16_t error = WriteFsInfo(kUnknownCount); error != 0)
+        return error;
+    countUnknown_ = true;
+    return 0;
+}
+
 uint16_t Volume::Flush() {
     if (!open_)
         return 0;
-    if (fatChanged_ && layout_.fsInfo != 0) {
+    if (countUnknown_) {
         // The free count as the FAT has it: FSInfo is a hint that other systems trust.
         msdos::Result<uint32_t> free = CountFree();
         if (!free.Ok())
             return free.Error();
-        uint16_t error;
-        uint8_t* data = cache_.Fetch(layout_.fsInfo, SectorRole::FsInfo, error);
-        if (data == nullptr)
-            return error;
-        FsInfoSector info;
-        __builtin_memcpy(&info, data, kSectorBytes);
-        info.freeCount = free.Value();
-        info.nextFree = nextFree_;
-        __builtin_memcpy(data, &info, kSectorBytes);
-        if (uint16_t stored = cache_.Store(layout_.fsInfo, SectorRole::FsInfo); stored != 0)
+        if (uint16_t stored = WriteFsInfo(free.Value()); stored != 0)
             return stored;
-        fatChanged_ = false;
+        countUnknown_ = false;
     }
     return cache_.FlushStore();
 }
@@ -103,7 +116,7 @@ msdos::DriveFigures Volume::GetDriveFigures() {
     if (clusterBytes <= 32768 && layout_.clusterCount <= 65535)
         return {static_cast<uint16_t>(layout_.sectorsPerCluster), static_cast<uint16_t>(free.Value()),
                 static_cast<uint16_t>(kSectorBytes), static_cast<uint16_t>(layout_.clusterCount)};
-    return host::DriveFiguresFor(static_cast<uint64_t>(layout_.clusterCount) * clusterBytes,
+    return msdos::DriveFiguresFor(static_cast<uint64_t>(layout_.clusterCount) * clusterBytes,
                                  static_cast<uint64_t>(free.Value()) * clusterBytes);
 }
 

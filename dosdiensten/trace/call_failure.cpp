@@ -38,7 +38,7 @@ bool Transfers(uint16_t function) {
 bool Follows(const char*& at, const char* word) {
     const char* from = at;
     for (; *word != 0; ++word, ++from)
-        if ((*from | 0x20) != *word)
+        if ((*from | msdos::kLowerCaseBit) != *word) // word in small letters, the text in either case
             return false;
     at = from;
     return true;

@@ -26,7 +26,7 @@ static_assert((kClusters + 2) * 2 > (kFatSectors - 1) * fat::kSectorBytes, "no F
 
 fat::MemoryStore store(diskBytes, kDiskSectors);
 fat::Volume volume;
-char currentDirectory[64];
+char currentDirectory[msdos::kCurrentDirectorySize];
 
 void Put16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value);
@@ -42,10 +42,10 @@ void Put32(uint8_t* at, uint32_t value) {
 
 uint32_t FormatDisk() {
     memset(diskBytes, 0, sizeof diskBytes);
-    // The partition table: one active FAT16 partition (06h) to the end, its end at cylinder 64,
-    // head 15, sector 63.
+    // The partition table: one active FAT16 partition (06h) from head 1 of cylinder 0 to the end, its
+    // end at the last cylinder, head and sector (below 1024 cylinders: no high bits in the sector byte).
     uint8_t* entry = diskBytes + 446;
-    const uint8_t chs[8] = {0x80, 0x01, 0x01, 0x00, 0x06, 0x0F, 0x3F, 0x40};
+    const uint8_t chs[8] = {0x80, 0x01, 0x01, 0x00, 0x06, kHeads - 1, kSectorsPerTrack, kCylinders - 1};
     memcpy(entry, chs, sizeof chs);
     Put32(entry + 8, kPartitionStart);
     Put32(entry + 12, kVolumeSectors);
@@ -62,8 +62,8 @@ uint32_t FormatDisk() {
     Put16(boot + 19, kVolumeSectors); // fits 16 bits
     boot[21] = 0xF8;
     Put16(boot + 22, kFatSectors);
-    Put16(boot + 24, 63);
-    Put16(boot + 26, 16);
+    Put16(boot + 24, kSectorsPerTrack);
+    Put16(boot + 26, kHeads);
     Put32(boot + 28, kPartitionStart);
     boot[36] = 0x80;
     boot[38] = 0x29;
@@ -95,13 +95,13 @@ uint32_t DriveClock() {
     return lab_now(&hundredths);
 }
 
-char (&CurrentDirectory())[64] {
+char (&CurrentDirectory())[msdos::kCurrentDirectorySize] {
     return currentDirectory;
 }
 
 const char* BelowDrive(const char* path) {
     if (path[0] != 0 && path[1] == ':') {
-        if ((path[0] & ~0x20) != 'A' + kDriveC)
+        if (msdos::DriveOfLetter(static_cast<uint8_t>(path[0])) != msdos::kDriveC)
             return nullptr;
         return path + 2;
     }

@@ -8,13 +8,17 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/fat/volume.h"
 
 namespace web {
 
-constexpr uint32_t kDiskSectors = 65 * 16 * 63;
-constexpr uint32_t kPartitionStart = 63;
-constexpr uint8_t kDriveC = 2; // 0 = A:
+// The disk's geometry, as the partition table and the boot sector give it.
+constexpr uint32_t kCylinders = 65;
+constexpr uint32_t kHeads = 16;
+constexpr uint32_t kSectorsPerTrack = 63;
+constexpr uint32_t kDiskSectors = kCylinders * kHeads * kSectorsPerTrack;
+constexpr uint32_t kPartitionStart = kSectorsPerTrack; // the partition starts on the second track
 
 extern uint8_t diskBytes[kDiskSectors * fat::kSectorBytes];
 
@@ -28,7 +32,7 @@ fat::Volume& Drive();
 uint32_t DriveClock();
 
 // The drive's current directory in DOS form below the root ("TEST", empty for the root).
-char (&CurrentDirectory())[64];
+char (&CurrentDirectory())[msdos::kCurrentDirectorySize];
 
 // A path as a program gives it, below its drive: nullptr for a path on another drive than C:.
 const char* BelowDrive(const char* path);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "dosdiensten/disk_rules/dos_names.h"
+#include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/web/drive.h"
 
 #define DOSDIENSTEN_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr uint32_t kPieceBytes = 32 * 1024;
-constexpr uint16_t kFileExists = 80;
 uint8_t piece[kPieceBytes];
 char nameText[256];
 uint8_t handle = fat::Volume::kNoHandle;
@@ -53,7 +53,7 @@ DOSDIENSTEN_EXPORT(lab_put_begin) uint32_t LabPutBegin() {
         } while (Exists(chosen) && ++number < 1000000);
     }
     if (Exists(chosen))
-        return kFileExists;
+        return msdos::kFileExists;
     msdos::Result<uint8_t> created = web::Drive().CreateFile("", chosen, 0);
     if (!created.Ok())
         return created.Error();

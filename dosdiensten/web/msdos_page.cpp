@@ -2,9 +2,9 @@
 // at its start and its end for the run's watcher (the trace panel, Step, Fail).
 #include <string.h>
 
-#include "dosdiensten/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 #include "dosdiensten/web/drive.h"
 #include "dosdiensten/web/page_imports.h"
 #include "dosdiensten/web/run.h"
@@ -60,7 +60,7 @@ void SelectDrive(uint8_t drive) {
 }
 
 uint8_t CurrentDrive() {
-    return msdos::Watched<kCurrentDrive>([&] { return web::kDriveC; });
+    return msdos::Watched<kCurrentDrive>([&] { return kDriveC; });
 }
 
 void SetTransferArea(void* area) {
@@ -72,9 +72,9 @@ void RestoreHandlers() {}
 
 Date GetDate() {
     return msdos::Watched<kGetDate>([&] {
-        const uint16_t packed = static_cast<uint16_t>(web::DriveClock() >> 16);
-        Date date{static_cast<uint16_t>(1980 + (packed >> 9)), static_cast<uint8_t>((packed >> 5) & 15),
-                  static_cast<uint8_t>(packed & 31), 0};
+        DateAndTime now;
+        SplitTimeStamp(web::DriveClock(), now);
+        Date date{now.Year, static_cast<uint8_t>(now.Month), static_cast<uint8_t>(now.Day), 0};
         // Zeller's rule for the day of the week, 0 for Sunday.
         int y = date.year, m = date.month;
         if (m < 3) {
@@ -89,11 +89,11 @@ Date GetDate() {
 
 Time GetTime() {
     return msdos::Watched<kGetTime>([&] {
-        uint32_t hundredths = 0;
-        const uint16_t packed = static_cast<uint16_t>(lab_now(&hundredths));
-        return Time{static_cast<uint8_t>(packed >> 11), static_cast<uint8_t>((packed >> 5) & 63),
-                    static_cast<uint8_t>((packed & 31) * 2 + hundredths / 100),
-                    static_cast<uint8_t>(hundredths % 100)};
+        uint32_t hundredths = 0; // of the stamp's two seconds
+        DateAndTime now;
+        SplitTimeStamp(lab_now(&hundredths), now);
+        return Time{static_cast<uint8_t>(now.Hour), static_cast<uint8_t>(now.Minute),
+                    static_cast<uint8_t>(now.Second + hundredths / 100), static_cast<uint8_t>(hundredths % 100)};
     });
 }
 
@@ -104,7 +104,7 @@ Version GetVersion() {
 DriveFigures GetDriveFigures(uint8_t drive) {
     return msdos::Watched<kGetDriveFigures>(
         [&] {
-            if (drive != 0 && drive != web::kDriveC + 1)
+            if (drive != 0 && drive != NumberOfDrive(kDriveC))
                 return DriveFigures{kInvalidDriveSectors, 0, 0, 0};
             return web::Drive().GetDriveFigures();
         },
@@ -139,7 +139,7 @@ Status ChangeDirectory(const char* path) {
             const char* below = web::BelowDrive(path);
             if (below == nullptr || below[0] == 0)
                 return {kPathNotFound};
-            char directory[64];
+            char directory[kCurrentDirectorySize];
             Status changed = web::Drive().ChangeDirectory(web::CurrentDirectory(), below, directory);
             if (changed.Ok())
                 memcpy(web::CurrentDirectory(), directory, sizeof directory);
@@ -255,10 +255,10 @@ Status SetAttributes(const char* name, uint16_t attributes) {
         name, attributes);
 }
 
-Status GetCurrentDirectory(uint8_t drive, char (&directory)[64]) {
+Status GetCurrentDirectory(uint8_t drive, char (&directory)[kCurrentDirectorySize]) {
     return msdos::Watched<kGetCurrentDirectory>(
         [&]() -> Status {
-            if (drive != 0 && drive != web::kDriveC + 1)
+            if (drive != 0 && drive != NumberOfDrive(kDriveC))
                 return {kInvalidDrive};
             memcpy(directory, web::CurrentDirectory(), sizeof directory);
             return {kNoError};
@@ -284,7 +284,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
                 return {kPathNotFound};
             SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
             PageSearchState state;
-            state.drive = web::kDriveC;
+            state.drive = kDriveC;
             fat::FoundEntry found;
             Status step = web::Drive().FindFirst(web::CurrentDirectory(), below, attributes, state.continuation, found);
             if (!step.Ok())
@@ -301,7 +301,7 @@ Status FindNext() {
         SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
         PageSearchState state;
         memcpy(&state, record.State, sizeof state);
-        if (state.drive != web::kDriveC)
+        if (state.drive != kDriveC)
             return {kNoMoreFiles};
         fat::FoundEntry found;
         Status step = web::Drive().FindNext(state.continuation, found);
@@ -348,7 +348,7 @@ Status SetFileTime(uint16_t handle, uint32_t stamp) {
         handle, stamp);
 }
 
-uint8_t CommandTail(uint8_t (&tail)[126]) {
+uint8_t CommandTail(uint8_t (&tail)[kCommandTailLength]) {
     return web::CommandTailOfRun(tail);
 }
 

@@ -15,7 +15,8 @@ extern "C" {
 DOSDIENSTEN_PAGE_IMPORT(wait_key) uint32_t lab_wait_key();
 // Whether a key is waiting.
 DOSDIENSTEN_PAGE_IMPORT(key_waiting) uint32_t lab_key_waiting();
-// The cells changed: the page draws them (80 x 25 pairs of character and attribute) and the cursor.
+// The cells changed: the page draws them (pairs of character and attribute, row by row, in the shape lab_screen_rows and
+// lab_screen_columns give) and the cursor.
 DOSDIENSTEN_PAGE_IMPORT(present) void lab_present(const uint8_t* cells, uint32_t row, uint32_t column);
 DOSDIENSTEN_PAGE_IMPORT(beep) void lab_beep();
 // The stop message's characters (06h), shown under the screen.

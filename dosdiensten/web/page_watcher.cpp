@@ -59,7 +59,7 @@ class PageWatcher final : public msdos::CallWatcher {
     void Ended(uint16_t function, const msdos::CallRegisters&, const msdos::CallRegisters& out) override {
         line.Clear();
         dostrace::PutResult(line, function, out,
-                            {static_cast<const SearchRecord*>(searchArea), kDriveC});
+                            {static_cast<const SearchRecord*>(searchArea), msdos::kDriveC});
         if (injected)
             line.Text(" (injected)");
         registers.Clear();

@@ -1,4 +1,4 @@
-// The PC of the page: the text screen a buffer of 80 x 25 cells that the page draws, the keys
+// The PC of the page: the text screen a buffer of cells of the standard shape that the page draws, the keys
 // from the page's keyboard events (character and scan code, as the BIOS gives them), the beep.
 #include <string.h>
 
@@ -10,8 +10,8 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kRows = 25;
-constexpr uint8_t kColumns = 80;
+constexpr uint8_t kRows = kStandardShape.rows;
+constexpr uint8_t kColumns = kStandardShape.columns;
 
 uint8_t cells[kRows][kColumns][2];
 CellPosition cursor{0, 0};

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "dosdiensten/dos_numbers.h"
+#include "dosdiensten/pc.h"
 #include "dosdiensten/program.h"
 #include "dosdiensten/upcalls.h"
 #include "dosdiensten/web/drive.h"
@@ -15,10 +17,10 @@
 namespace web {
 namespace {
 
-char tailText[127];
+char tailText[msdos::kCommandTailLength + 1];
 uint8_t tailLength;
-char programPath[64];
-char startDirectory[64];
+char programPath[msdos::kPathBufferSize];              // a whole path, as FExpand gives one
+char startDirectory[msdos::kDirectoryPathLength + 1]; // a path as 3Bh takes it
 uint16_t calls;
 
 // Asyncify's record of a paused run: where the saved stack is, and its end.
@@ -31,7 +33,7 @@ AsyncifyData asyncifyData{asyncifyStack, asyncifyStack + sizeof asyncifyStack};
 
 } // namespace
 
-uint8_t CommandTailOfRun(uint8_t (&tail)[126]) {
+uint8_t CommandTailOfRun(uint8_t (&tail)[msdos::kCommandTailLength]) {
     memcpy(tail, tailText, tailLength);
     return tailLength;
 }
@@ -73,17 +75,33 @@ DOSDIENSTEN_EXPORT(lab_format) uint32_t LabFormat() {
     return web::FormatDisk();
 }
 
-// Room for the page's texts: the arguments (code page 437, at most 126 bytes) and the program's
-// path, each zero-terminated.
+// Room for the page's texts, each with its size: the arguments (code page 437, at most
+// kCommandTailLength bytes) and the program's path, each zero-terminated.
 DOSDIENSTEN_EXPORT(lab_tail) char* LabTail() {
     return web::tailText;
+}
+DOSDIENSTEN_EXPORT(lab_tail_size) uint32_t LabTailSize() {
+    return sizeof web::tailText;
 }
 DOSDIENSTEN_EXPORT(lab_program_path) char* LabProgramPath() {
     return web::programPath;
 }
+DOSDIENSTEN_EXPORT(lab_program_path_size) uint32_t LabProgramPathSize() {
+    return sizeof web::programPath;
+}
 // The directory of drive C: the run starts in (DOS form, "GROOT" or "\\GROOT"), empty for the root.
 DOSDIENSTEN_EXPORT(lab_start_directory) char* LabStartDirectory() {
     return web::startDirectory;
+}
+DOSDIENSTEN_EXPORT(lab_start_directory_size) uint32_t LabStartDirectorySize() {
+    return sizeof web::startDirectory;
+}
+// The shape of the screen whose cells lab_present hands over.
+DOSDIENSTEN_EXPORT(lab_screen_rows) uint32_t LabScreenRows() {
+    return pc::kStandardShape.rows;
+}
+DOSDIENSTEN_EXPORT(lab_screen_columns) uint32_t LabScreenColumns() {
+    return pc::kStandardShape.columns;
 }
 DOSDIENSTEN_EXPORT(lab_asyncify_data) web::AsyncifyData* LabAsyncifyData() {
     return &web::asyncifyData;
@@ -94,12 +112,12 @@ DOSDIENSTEN_EXPORT(lab_asyncify_data) web::AsyncifyData* LabAsyncifyData() {
 DOSDIENSTEN_EXPORT(lab_run) uint32_t LabRun(uint32_t watch) {
     web::tailText[sizeof web::tailText - 1] = 0;
     const size_t length = strlen(web::tailText);
-    web::tailLength = static_cast<uint8_t>(length < 126 ? length : 126);
+    web::tailLength = static_cast<uint8_t>(length < msdos::kCommandTailLength ? length : msdos::kCommandTailLength);
     if (!web::OpenDrive())
         return 1;
     web::startDirectory[sizeof web::startDirectory - 1] = 0;
     if (web::startDirectory[0] != 0) {
-        char directory[64];
+        char directory[msdos::kCurrentDirectorySize];
         if (!web::Drive().ChangeDirectory("", web::startDirectory, directory).Ok())
             return 2;
         memcpy(web::CurrentDirectory(), directory, sizeof directory);

@@ -5,10 +5,12 @@
 
 #include <stdint.h>
 
+#include "dosdiensten/dos_numbers.h"
+
 namespace web {
 
 // The command tail as DOS keeps it at 80h, from the arguments the page gave; its length.
-uint8_t CommandTailOfRun(uint8_t (&tail)[126]);
+uint8_t CommandTailOfRun(uint8_t (&tail)[msdos::kCommandTailLength]);
 // "C:\NAME.COM" of the program the page runs, its first room bytes and a zero; its length.
 uint16_t ProgramPathOfRun(char* path, uint16_t room);
 // The MS-DOS calls the run has made, the one under way counted.

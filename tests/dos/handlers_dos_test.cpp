@@ -67,7 +67,7 @@ const RuntimeStop kStops[] = {
 
 class RuntimeErrorOnDos : public testing::TestWithParam<RuntimeStop> {};
 
-TEST_P(RuntimeErrorOnDos, StopsWithItsNumberWhereTheErrorIs) {
+TEST_P(RuntimeErrorOnDos, EndsTheRun) {
     const RuntimeStop& stop = GetParam();
     DosMachine machine;
     DosRun run = machine.Run({stop.program, Keys(), "OUT.TXT"});

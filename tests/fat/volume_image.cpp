@@ -117,12 +117,27 @@ std::string Image::MtoolsImage() const {
 
 std::vector<uint8_t> Image::Load() const {
     std::ifstream file(path_, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    held_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return held_;
 }
 
 void Image::Save(const std::vector<uint8_t>& bytes) const {
-    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (held_.size() != bytes.size()) {
+        std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        held_ = bytes;
+        return;
+    }
+    // A run changes a few sectors of a volume of many megabytes.
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    for (size_t at = 0; at < bytes.size(); at += fat::kSectorBytes) {
+        size_t length = std::min<size_t>(fat::kSectorBytes, bytes.size() - at);
+        if (std::equal(bytes.begin() + at, bytes.begin() + at + length, held_.begin() + at))
+            continue;
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write(reinterpret_cast<const char*>(&bytes[at]), static_cast<std::streamsize>(length));
+        std::copy_n(bytes.begin() + at, length, held_.begin() + at);
+    }
 }
 
 std::string Image::Check() const {
@@ -141,6 +156,7 @@ std::string Image::Check() const {
 }
 
 Output Image::Mtools(const std::string& command, const std::string& arguments) const {
+    held_.clear();
     return Shell(command + " -i '" + MtoolsImage() + "' " + arguments);
 }
 

@@ -55,6 +55,7 @@ public:
     // mtools' name of the volume: the file, with the partition's offset where there is one.
     std::string MtoolsImage() const;
     std::vector<uint8_t> Load() const;
+    // The bytes written to the file: only the sectors that differ from what it is known to hold.
     void Save(const std::vector<uint8_t>& bytes) const;
     // fsck.fat -n's report; empty when it finds nothing.
     std::string Check() const;
@@ -66,6 +67,7 @@ private:
     testfiles::ScratchDirectory scratch_;
     std::string path_;
     uint32_t offset_ = 0; // bytes before the volume
+    mutable std::vector<uint8_t> held_; // what the file holds, when known; empty after mtools
 };
 
 // The volume opened on an image's bytes, for one test.

@@ -325,3 +325,84 @@ TEST(VolumeLimits, AFullRootAndAFullDiskGiveDosErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// The four functions that walk a path to a last name that may be missing, over every shape of
+// path from the current directory MAP: the error of each, 0 for none. Each call runs on the image
+// as made here, with MAP\SUB and BESTAND.DAT.
+TEST(VolumePaths, EachShapeGivesTheErrorOfDos) {
+    Image image(Kind::Fat16);
+    std::vector<uint8_t> made = image.Load();
+    {
+        OpenVolume open(made);
+        ASSERT_TRUE(open.volume.Open(open.store).Ok());
+        ASSERT_TRUE(open.volume.MakeDirectory("", "MAP").Ok());
+        ASSERT_TRUE(open.volume.MakeDirectory("", "MAP\\SUB").Ok());
+        WriteWhole(open.volume, "", "BESTAND.DAT", "b");
+        ASSERT_EQ(open.volume.CloseAll(), 0);
+    }
+    struct Case {
+        const char* path;
+        uint16_t make, remove, change, create;
+    };
+    constexpr uint16_t kFile = msdos::kFileNotFound, kPath = msdos::kPathNotFound, kDenied = msdos::kAccessDenied,
+                       kCurrent = msdos::kIsCurrentDirectory;
+    const Case cases[] = {
+        {"", kDenied, kCurrent, 0, kDenied},
+        {"\\", kDenied, kDenied, 0, kDenied},
+        {".", kDenied, kCurrent, 0, kDenied},
+        {"..", kDenied, kDenied, 0, kDenied},
+        {"SUB", kDenied, 0, 0, kDenied},
+        {"SUB\\", kDenied, 0, 0, kDenied},
+        {"SUB\\.", kDenied, 0, 0, kDenied},
+        {"NIEUW", 0, kPath, kPath, 0},
+        {"NIEUW\\", kPath, kPath, kPath, kPath},
+        {"\\NIEUW", 0, kPath, kPath, 0},
+        {"\\MAP", kDenied, kCurrent, 0, kDenied},
+        {"\\MAP\\", kDenied, kCurrent, 0, kDenied},
+        {"..\\MAP", kDenied, kCurrent, 0, kDenied},
+        {"..\\BESTAND.DAT", kDenied, kPath, kPath, 0},
+        {"..\\BESTAND.DAT\\", kDenied, kPath, kPath, kPath},
+        {"NIET\\NIEUW", kPath, kPath, kPath, kPath},
+        {"..\\BESTAND.DAT\\X", kPath, kPath, kPath, kPath},
+        {"A*B", kPath, kPath, kPath, kFile},
+        {"NIET\\A*B", kPath, kPath, kPath, kFile},
+        {"SUB\\\\X", kPath, kPath, kPath, kPath},
+        {"A.B.C", kPath, kPath, kPath, kFile},
+        {"..\\..", kDenied, kDenied, 0, kDenied},
+        {"SUB\\..", kDenied, kCurrent, 0, kDenied},
+        {"SUB\\X\\", kPath, kPath, kPath, kPath},
+    };
+    for (const Case& c : cases) {
+        uint16_t got[4];
+        for (int function = 0; function < 4; ++function) {
+            std::vector<uint8_t> bytes = made;
+            OpenVolume open(bytes);
+            fat::Volume& volume = open.volume;
+            ASSERT_TRUE(volume.Open(open.store).Ok());
+            char current[msdos::kCurrentDirectorySize];
+            switch (function) {
+            case 0:
+                got[0] = volume.MakeDirectory("MAP", c.path).Error();
+                break;
+            case 1:
+                got[1] = volume.RemoveDirectory("MAP", c.path).Error();
+                break;
+            case 2:
+                got[2] = volume.ChangeDirectory("MAP", c.path, current).Error();
+                break;
+            default:
+                msdos::Result<uint8_t> handle = volume.CreateFile("MAP", c.path, 0);
+                got[3] = handle.Ok() ? 0 : handle.Error();
+                break;
+            }
+        }
+        EXPECT_EQ(got[0], c.make) << "39h " << c.path;
+        EXPECT_EQ(got[1], c.remove) << "3Ah " << c.path;
+        EXPECT_EQ(got[2], c.change) << "3Bh " << c.path;
+        EXPECT_EQ(got[3], c.create) << "3Ch " << c.path;
+    }
+}
+
+} // namespace

@@ -2,9 +2,9 @@
 
 #include <sys/statvfs.h>
 
+#include "dosdiensten/disk_rules/disk_figures.h"
 #include "dosdiensten/files.h"
 #include "dosdiensten/files_directories.h"
-#include "dosdiensten/disk_rules/disk_figures.h"
 #include "scratch_drive.h"
 
 namespace {

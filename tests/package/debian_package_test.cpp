@@ -79,11 +79,23 @@ std::string InPackage(const std::string& file) {
     return "usr/" + file;
 }
 
-TEST(DebianPackage, HoldsUnderUsrWhatCmakeInstallPutsIntoAPrefix) {
+// The web platform's files of the prefix: wasm32 code and the page's files, for the CMake package
+// of a prefix and not in a package of this machine's architecture.
+bool IsWebPlatform(const std::string& file) {
+    return file.rfind("lib/dosdiensten/web/", 0) == 0 || file.rfind("share/dosdiensten/lab/", 0) == 0;
+}
+
+TEST(DebianPackage, HoldsUnderUsrWhatCmakeInstallPutsIntoAPrefixButTheWebPlatform) {
     std::set<std::string> expected = {"usr/share/doc/dosdiensten/changelog.gz",
                                       "usr/share/lintian/overrides/dosdiensten"};
-    for (const std::string& file : FilesBelow(kPrefix))
-        expected.insert(InPackage(file));
+    bool webPlatformInstalled = false;
+    for (const std::string& file : FilesBelow(kPrefix)) {
+        if (IsWebPlatform(file))
+            webPlatformInstalled = true;
+        else
+            expected.insert(InPackage(file));
+    }
+    EXPECT_EQ(webPlatformInstalled, WEB_PLATFORM_INSTALLED != 0) << "the web platform in the prefix";
     EXPECT_EQ(FilesBelow(kRoot), expected);
 }
 

@@ -1,9 +1,9 @@
 # cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DWORK_DIR=<dir> -DLIBDIR=<lib> -P install_and_build_example.cmake
 #
 # What a new user does: installs the build into a prefix of its own (WORK_DIR/prefix), then builds
-# examples/ against it alone, with find_package for Linux and DOS (WORK_DIR/example) and with
-# pkg-config for Linux (WORK_DIR/example-pkg-config/kenmerk). Each public header also compiles on
-# its own from the prefix.
+# examples/ against it alone, with find_package for Linux and DOS (WORK_DIR/example), for the web
+# (WORK_DIR/example-web/lab) and with pkg-config for Linux (WORK_DIR/example-pkg-config/kenmerk).
+# Each public header also compiles on its own from the prefix.
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 set(prefix ${WORK_DIR}/prefix)
@@ -12,6 +12,10 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/example -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/example)
+# The same examples as a lab page (WORK_DIR/example-web/lab), with the prefix's web platform.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/example-web -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_TOOLCHAIN_FILE=${prefix}/${LIBDIR}/dosdiensten/web/WasiToolchain.cmake)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/example-web)
 
 file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/dosdiensten/*.h)
 foreach(header ${headers})

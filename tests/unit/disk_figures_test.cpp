@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dosdiensten/files_directories.h"
 #include "dosdiensten/disk_rules/disk_figures.h"
+#include "dosdiensten/files_directories.h"
 #include "support/test_names.h"
 
 #include <sstream>

@@ -8,52 +8,17 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { CLOCK, startLab, openLab as openLabIn, putFile, runToEnd, rows } from "./lab_page.mjs";
 import { serve } from "./serve.mjs";
-import { launch } from "./browser.mjs";
 
-const LAB_DIR = process.env.LAB_DIR;
 const HOST_BIN = process.env.HOST_BIN;
-const CLOCK = "2026-12-25T10:20:30";
 const work = mkdtempSync(join(tmpdir(), "lab-test-"));
-let server, browser, base;
+let lab;
 
-before(async () => {
-  // The build's folder of pages: the lab, and the page of a program of one's own beside it.
-  server = await serve(join(LAB_DIR, ".."));
-  base = `http://127.0.0.1:${server.address().port}/lab/`;
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+before(async () => { lab = await startLab(); });
+after(async () => { await lab?.close(); });
 
-// A page of its own (an empty drive in a fresh context), the program chosen.
-async function openLab(program, context) {
-  context ??= await browser.newContext({ acceptDownloads: true, timezoneId: "UTC" });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(`${base}?program=${program}&clock=${CLOCK}`);
-  await page.waitForSelector("body[data-state=idle]");
-  page.errors = errors;
-  return page;
-}
-
-async function putFile(page, name, text) {
-  await page.setInputFiles("#put", { name, mimeType: "application/octet-stream", buffer: Buffer.from(text) });
-  await page.waitForFunction((n) => document.querySelector("#drive-state").textContent.includes(n), name);
-}
-
-// Run until the program waits for a key or has ended.
-async function runToEnd(page) {
-  await page.click("#run");
-  await page.waitForSelector("body[data-state=waiting], body[data-state=ended]");
-}
-
-async function rows(page) {
-  return (await page.textContent("#screen")).split("\n").map((r) => r.replace(/[ \u00a0]+$/, ""));
-}
+const openLab = (program, context) => openLabIn(lab, program, context);
 
 async function downloadImage(page) {
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#image")]);
@@ -88,11 +53,21 @@ function dosboxScreen(image) {
   return out;
 }
 
-// The Linux build on a copy of the image: the screen kept at its first key wait (or its end).
+// The Linux build of a program: the three in the host build, an example where LINUX_<name> says.
+function linuxProgram(program) {
+  return process.env[`LINUX_${program.toUpperCase()}`] ?? join(HOST_BIN, program, program);
+}
+
+// The Linux build on a copy of the image: the screen kept at its first key wait (or its end). Its
+// clock is the page's, set by faketime (the programs read it through the C library) and standing
+// still as the page's does (-f, no "@"); the terminal's own waits keep the real monotonic clock.
+// It is started by the name the page gives it, its argument 0.
 function linuxScreen(program, image) {
   const kept = join(work, `${program}-screen.txt`);
-  spawnSync("setsid", ["-w", join(HOST_BIN, program, program)], {
-    env: { ...process.env, DOS_DRIVE_C: image, DOSDIENSTEN_SCREEN: kept, TZ: "UTC" },
+  const fixed = CLOCK.replace("T", " ");
+  spawnSync("faketime", ["-f", fixed, "setsid", "-w", "bash", "-c", 'exec -a "$0" "$1"',
+                         `C:\\${program.toUpperCase()}.COM`, linuxProgram(program)], {
+    env: { ...process.env, DOS_DRIVE_C: image, DOSDIENSTEN_SCREEN: kept, TZ: "UTC", FAKETIME_DONT_FAKE_MONOTONIC: "1" },
     stdio: ["ignore", "ignore", "inherit"],
   });
   const text = readFileSync(kept, "utf8").split("\n");
@@ -112,6 +87,8 @@ const SCENARIOS = [
   { program: "dirlijst", files: [["LEESMIJ.TXT", "hallo\r\n"], ["Een lange naam.text", "x".repeat(3000)]] },
   { program: "testbestand", files: [["TEST.DAT", "twaalf bytes"]] },
   { program: "testbestand", files: [] },
+  // The clock's date and time, and a stamp the clock gave, on the screen.
+  { program: "proef", files: [] },
 ];
 
 test("each program's screen in the page equals the Linux build's on the same image", async () => {
@@ -197,8 +174,33 @@ test("a file put in is listed by dirlijst; the image passes fsck.fat -n and DOSB
   await page.context().close();
 });
 
+test("files dragged onto the drive are put in, and dirlijst lists them", async () => {
+  const page = await openLab("dirlijst");
+  // A drag from the user's machine as the browser delivers it: enter, over, drop, on the drive.
+  const dropped = await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(["eerste\r\n"], "Gesleept bestand.txt", { type: "text/plain" }));
+    transfer.items.add(new File([new Uint8Array(5000)], "DATA.BIN"));
+    const panel = document.getElementById("drive-panel");
+    const send = (type) => panel.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    send("dragenter");
+    const accepted = !send("dragover");
+    const marked = panel.classList.contains("drop");
+    send("drop");
+    return { accepted, marked, after: panel.classList.contains("drop") };
+  });
+  assert.deepEqual(dropped, { accepted: true, marked: true, after: false });
+  await page.waitForSelector("#tree tr[data-path='C:\\\\DATA.BIN']");
+  await runToEnd(page);
+  const screen = (await rows(page)).join("\n");
+  assert.match(screen, /^GESLEE~1\.TXT .*\b8\b/m);
+  assert.match(screen, /^DATA\.BIN .*\b5000\b/m);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("the drive survives a reload, and the empty control empties it", async () => {
-  const context = await browser.newContext({ timezoneId: "UTC" });
+  const context = await lab.browser.newContext({ timezoneId: "UTC" });
   let page = await openLab("dirlijst", context);
   await putFile(page, "BLIJFT.TXT", "blijft");
   await page.reload();
@@ -229,13 +231,23 @@ test("keys: the line editor's keys, and Ctrl-Break giving ^C and 255", async () 
   assert.match(await page.textContent("#status"), /exitcode 0/);
   await page.context().close();
 
-  const breaking = await openLab("schijfdemo");
-  await runToEnd(breaking);
-  await breaking.keyboard.press("Control+C");
-  await breaking.waitForSelector("body[data-state=ended]");
-  assert.match((await rows(breaking)).join("\n"), /\^C/);
-  assert.match(await breaking.textContent("#status"), /exitcode 255/);
-  await breaking.context().close();
+  // Ctrl-Break both ways, at a wait for Enter and in the middle of a typed line.
+  const breaks = [
+    { program: "schijfdemo", typed: "", key: "Control+C" },
+    { program: "schijfdemo", typed: "", key: "Control+Pause" },
+    { program: "regels", typed: "1", key: "Control+Pause" },
+  ];
+  for (const c of breaks) {
+    const breaking = await openLab(c.program);
+    await runToEnd(breaking);
+    await breaking.keyboard.type(c.typed);
+    await breaking.keyboard.press(c.key);
+    await breaking.waitForSelector("body[data-state=ended]");
+    const what = `${c.key} in ${c.program}`;
+    assert.match((await rows(breaking)).join("\n"), /\^C/, what);
+    assert.match(await breaking.textContent("#status"), /exitcode 255/, what);
+    await breaking.context().close();
+  }
 });
 
 test("Stop ends a paused run where it is; an image loaded in its place is the drive", async () => {
@@ -265,11 +277,11 @@ test("Stop ends a paused run where it is; an image loaded in its place is the dr
 });
 
 test("a program of one's own, built with dosdiensten_add_web_program, runs on its own page", async () => {
-  const context = await browser.newContext({ timezoneId: "UTC" });
+  const context = await lab.browser.newContext({ timezoneId: "UTC" });
   const page = await context.newPage();
-  await page.goto(base.replace(/lab\/$/, "own-page/"));
+  await page.goto(lab.folder("own-page"));
   await page.waitForSelector("body[data-state=idle]");
-  assert.deepEqual(await page.$$eval("#program option", (o) => o.map((x) => x.value)), ["hallo"]);
+  assert.deepEqual(await page.$$eval("#program option", (o) => o.map((x) => x.value)), ["hallo", "piep"]);
   await runToEnd(page);
   await page.keyboard.type("Els");
   await page.keyboard.press("Enter");
@@ -277,4 +289,22 @@ test("a program of one's own, built with dosdiensten_add_web_program, runs on it
   assert.match((await rows(page)).join("\n"), /Hoe heet je\? Els\nDag Els, je naam staat in NAAM\.TXT\./);
   assert.deepEqual(await page.$$eval("#tree tbody td", (t) => t.slice(0, 3).map((x) => x.textContent)), ["NAAM.TXT", "-----A", "3"]);
   await context.close();
+});
+
+test("the examples built against the installed prefix with dosdiensten_add_web_program run as a page", async () => {
+  // tests/package's package_install builds them (example-web/lab), from the prefix alone.
+  const server = await serve(process.env.INSTALLED_LAB);
+  try {
+    const page = await openLabIn(lab, "kenmerk", undefined, `http://127.0.0.1:${server.address().port}/`);
+    assert.deepEqual(await page.$$eval("#program option", (o) => o.map((x) => x.value)),
+                     ["kenmerk", "kopie", "regels", "proef"]);
+    await putFile(page, "GEHEIM.TXT", "x");
+    await runToEnd(page);
+    assert.deepEqual((await rows(page)).slice(0, 2), ["GEHEIM.TXT    -----A", "Aantal namen: 1"]);
+    assert.match(await page.textContent("#status"), /exitcode 0/);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  } finally {
+    server.close();
+  }
 });

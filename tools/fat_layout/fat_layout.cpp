@@ -21,6 +21,7 @@
 #include "dosdiensten/fat/boot_sector.h"
 #include "dosdiensten/fat/directory_entry.h"
 #include "dosdiensten/fat/volume.h"
+#include "dosdiensten/pc.h"
 
 namespace {
 
@@ -182,7 +183,9 @@ void PrintDirectory(const std::string& name, uint32_t first, std::set<uint32_t>&
             }
             char shown[12];
             for (int i = 0; i < 11; ++i)
-                shown[i] = entry.name[i] >= 0x20 && entry.name[i] < 0x7F ? static_cast<char>(entry.name[i]) : '?';
+                shown[i] = entry.name[i] >= pc::kFirstPrintable && entry.name[i] < pc::kDelete
+                               ? static_cast<char>(entry.name[i])
+                               : '?';
             shown[11] = 0;
             if (entry.name[0] == fat::kDeletedMark) {
                 printf("  %-9u %4u  %-12s  free (E5h)\n", sector, slot, shown + 1);

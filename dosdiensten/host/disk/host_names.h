@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/disk_rules/dos_names.h"
+#include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/disk/name_listing.h"
 #include "dosdiensten/msdos.h"
 

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/disk_rules/dos_names.h"
+#include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/host_names.h"
 
 namespace host {

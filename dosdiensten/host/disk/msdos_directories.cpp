@@ -10,21 +10,21 @@
 #include <new>
 #include <utility>
 
-#include "dosdiensten/host/disk/attributes.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/disk_rules/disk_figures.h"
+#include "dosdiensten/host/disk/attributes.h"
 #include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_path.h"
 #include "dosdiensten/host/disk/msdos_volume.h"
-#include "dosdiensten/trace/watched_call.h"
 #include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/disk/start_directory.h"
 #include "dosdiensten/host/system/setup_failure.h"
 #include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/trace/system_calls.h"
+#include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace msdos {
 namespace {

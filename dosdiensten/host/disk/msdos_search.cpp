@@ -23,20 +23,20 @@
 #include <string>
 #include <utility>
 
-#include "dosdiensten/host/disk/attributes.h"
-#include "dosdiensten/host/trace/system_calls.h"
-#include "dosdiensten/host/disk/dos_error.h"
 #include "dosdiensten/disk_rules/dos_names.h"
-#include "dosdiensten/host/disk/handles.h"
-#include "dosdiensten/host/disk/msdos_volume.h"
-#include "dosdiensten/host/disk/host_names.h"
-#include "dosdiensten/trace/watched_call.h"
-#include "dosdiensten/host/disk/path_walk.h"
-#include "dosdiensten/host/process/memory_shortage.h"
 #include "dosdiensten/disk_rules/search_rule.h"
+#include "dosdiensten/host/disk/attributes.h"
+#include "dosdiensten/host/disk/dos_error.h"
+#include "dosdiensten/host/disk/handles.h"
+#include "dosdiensten/host/disk/host_names.h"
+#include "dosdiensten/host/disk/msdos_volume.h"
+#include "dosdiensten/host/disk/path_walk.h"
 #include "dosdiensten/host/disk/time_stamp.h"
+#include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/dos_numbers.h"
 #include "dosdiensten/host/disk/dos_error.h"
-#include "dosdiensten/disk_rules/dos_names.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/host/disk/host_names.h"
 

@@ -6,9 +6,9 @@
 #include "dosdiensten/host/process/drive_ends.h"
 #include "dosdiensten/host/process/terminal_ends.h"
 #include "dosdiensten/host/system/descriptors.h"
-#include "dosdiensten/trace/watched_call.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/msdos.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace msdos {
 namespace {

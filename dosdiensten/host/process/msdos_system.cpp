@@ -9,8 +9,8 @@
 
 #include "dosdiensten/host/codepage/cp437_text.h"
 #include "dosdiensten/host/process/arguments.h"
-#include "dosdiensten/trace/watched_call.h"
 #include "dosdiensten/msdos.h"
+#include "dosdiensten/trace/watched_call.h"
 
 namespace {
 

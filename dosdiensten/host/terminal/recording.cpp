@@ -8,9 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/decimal_text.h"
 #include "dosdiensten/dos_numbers.h"
-#include "dosdiensten/codepage/cp437.h"
 #include "dosdiensten/host/terminal/kept_file.h"
 #include "dosdiensten/host/terminal/terminal_codeset.h"
 #include "dosdiensten/host/terminal/terminal_output.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "dosdiensten/decimal_text.h"
 #include "dosdiensten/codepage/cp437.h"
+#include "dosdiensten/decimal_text.h"
 #include "dosdiensten/host/terminal/kept_file.h"
 
 namespace host {

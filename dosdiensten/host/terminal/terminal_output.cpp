@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dosdiensten/decimal_text.h"
+#include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/terminal/recording.h"
 #include "dosdiensten/host/terminal/terminal_frames.h"
 
@@ -64,23 +65,20 @@ void TerminalOutput::PutNumber(unsigned value) {
 }
 
 void TerminalOutput::Flush() {
-    const char* next = bytes_;
-    size_t left = held_;
+    const size_t count = held_;
     held_ = 0;
-    recorder::Output(next, left);
-    while (left > 0 && !GivenUp()) {
-        const ssize_t written = write(fd_, next, left);
-        if (written > 0) {
-            next += written;
-            left -= static_cast<size_t>(written);
-            continue;
+    recorder::Output(bytes_, count);
+    // A full terminal is waited for; once the waits are given up, what is left is dropped.
+    MoveAll(count, [&](size_t done) -> ssize_t {
+        for (;;) {
+            if (GivenUp())
+                return 0;
+            const ssize_t written = write(fd_, bytes_ + done, count - done);
+            if (written < 0 && errno == EAGAIN && WaitForRoom())
+                continue;
+            return written;
         }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && errno == EAGAIN && WaitForRoom())
-            continue;
-        return;
-    }
+    });
 }
 
 bool TerminalOutput::WaitForRoom() {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "dosdiensten/decimal_text.h"
 #include "dosdiensten/codepage/cp437.h"
+#include "dosdiensten/decimal_text.h"
 
 namespace host {
 

@@ -5,6 +5,10 @@ export const GLYPHS =
   " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂" +
   "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
 
+// Printable ASCII, which stands for itself: from the blank up to, not including, DEL.
+const FIRST_PRINTABLE = 0x20;
+const DELETE = 0x7f;
+
 const back = new Map();
 for (let code = 0x80; code < 0x100; ++code) back.set(GLYPHS[code], code);
 
@@ -13,7 +17,7 @@ export function toCp437(text) {
   const bytes = [];
   for (const ch of text) {
     const c = ch.codePointAt(0);
-    if (c >= 0x20 && c < 0x7f) bytes.push(c);
+    if (c >= FIRST_PRINTABLE && c < DELETE) bytes.push(c);
     else bytes.push(back.get(ch) ?? 0x5f);
   }
   return Uint8Array.from(bytes);
@@ -21,6 +25,6 @@ export function toCp437(text) {
 
 export function fromCp437(bytes) {
   let text = "";
-  for (const b of bytes) text += b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : GLYPHS[b];
+  for (const b of bytes) text += b >= FIRST_PRINTABLE && b < DELETE ? String.fromCharCode(b) : GLYPHS[b];
   return text;
 }

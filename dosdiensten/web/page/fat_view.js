@@ -3,7 +3,16 @@
 // program's module alone.
 import { fromCp437 } from "./cp437.js";
 
-export const ATTRIBUTE_LETTERS = [[0x01, "R"], [0x02, "H"], [0x04, "S"], [0x08, "V"], [0x10, "D"], [0x20, "A"]];
+// The attribute bits of a directory entry; a long-name part has the four low ones together.
+const ATTRIBUTE = { readOnly: 0x01, hidden: 0x02, system: 0x04, volumeLabel: 0x08, directory: 0x10, archive: 0x20 };
+const LONG_NAME_PART = ATTRIBUTE.readOnly | ATTRIBUTE.hidden | ATTRIBUTE.system | ATTRIBUTE.volumeLabel;
+export const ATTRIBUTE_LETTERS = [[ATTRIBUTE.readOnly, "R"], [ATTRIBUTE.hidden, "H"], [ATTRIBUTE.system, "S"],
+                                  [ATTRIBUTE.volumeLabel, "V"], [ATTRIBUTE.directory, "D"], [ATTRIBUTE.archive, "A"]];
+
+// The packed date and time of a directory entry: each field's lowest bit and its width.
+const STAMP_FIELDS = { day: [0, 5], month: [5, 4], year: [9, 7], twoSeconds: [0, 5], minute: [5, 6], hour: [11, 5] };
+const FIRST_YEAR = 1980;
+const fieldOf = (packed, [lowest, width]) => (packed >> lowest) & ((1 << width) - 1);
 
 function u16(b, o) { return b[o] | (b[o + 1] << 8); }
 function u32(b, o) { return (u16(b, o) | (u16(b, o + 2) << 16)) >>> 0; }
@@ -62,8 +71,10 @@ function entryName(raw) {
 }
 
 function stampText(date, time) {
-  const y = 1980 + (date >> 9), mo = (date >> 5) & 15, d = date & 31;
-  const h = time >> 11, mi = (time >> 5) & 63, s = (time & 31) * 2;
+  const y = FIRST_YEAR + fieldOf(date, STAMP_FIELDS.year), mo = fieldOf(date, STAMP_FIELDS.month);
+  const d = fieldOf(date, STAMP_FIELDS.day);
+  const h = fieldOf(time, STAMP_FIELDS.hour), mi = fieldOf(time, STAMP_FIELDS.minute);
+  const s = fieldOf(time, STAMP_FIELDS.twoSeconds) * 2;
   const p = (n, w = 2) => String(n).padStart(w, "0");
   return { date: `${p(d)}-${p(mo)}-${y}`, time: `${p(h)}:${p(mi)}:${p(s)}` };
 }
@@ -78,7 +89,7 @@ export function listTree(disk) {
     for (const offset of slotsOf(disk, layout, cluster)) {
       const raw = disk.subarray(offset, offset + 32);
       if (raw[0] === 0) break;
-      if (raw[0] === 0xe5 || raw[11] === 0x0f) continue;
+      if (raw[0] === 0xe5 || raw[11] === LONG_NAME_PART) continue;
       const name = entryName(raw);
       if (name === "." || name === "..") continue;
       const attributes = raw[11];
@@ -87,7 +98,7 @@ export function listTree(disk) {
       const path = prefix + "\\" + name;
       const entry = { path, name, depth, attributes, size: u32(raw, 28), date, time, first, offset, raw: Uint8Array.from(raw) };
       entries.push(entry);
-      if (attributes & 0x10 && !(attributes & 0x08) && first && !seen.has(first) && depth < 16)
+      if (attributes & ATTRIBUTE.directory && !(attributes & ATTRIBUTE.volumeLabel) && first && !seen.has(first) && depth < 16)
         walk(first, path, depth + 1, new Set([...seen, first]));
     }
   };

@@ -1,5 +1,6 @@
 // The page's keys as the PC's: the character code and the scan code, as the BIOS gives them
-// (code | scan << 8); an extended key with code 0. Ctrl+C and Ctrl+Pause are Ctrl-Break.
+// (code | scan << 8); an extended key with code 0. Ctrl+C and Ctrl+Pause are Ctrl-Break. Tab is
+// left to the browser, so that the focus can leave the screen; Ctrl+I types the PC's Tab.
 import { toCp437 } from "./cp437.js";
 
 const EXTENDED = {
@@ -7,7 +8,7 @@ const EXTENDED = {
   PageUp: 0x49, PageDown: 0x51, Insert: 0x52, Delete: 0x53,
   F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44,
 };
-const PLAIN = { Enter: [0x0d, 0x1c], Backspace: [0x08, 0x0e], Escape: [0x1b, 0x01], Tab: [0x09, 0x0f] };
+const PLAIN = { Enter: [0x0d, 0x1c], Backspace: [0x08, 0x0e], Escape: [0x1b, 0x01] };
 // Scan codes of the main block by physical key, for the characters typed on it.
 const SCAN = {
   Digit1: 2, Digit2: 3, Digit3: 4, Digit4: 5, Digit5: 6, Digit6: 7, Digit7: 8, Digit8: 9, Digit9: 10,

@@ -9,6 +9,12 @@ import { FAIL_FUNCTIONS, errorsOf } from "./errors.js";
 const $ = (id) => document.getElementById(id);
 const COLOURS = ["#000", "#00a", "#0a0", "#0aa", "#a00", "#a0a", "#a50", "#aaa",
                  "#555", "#55f", "#5f5", "#5ff", "#f55", "#f5f", "#ff5", "#fff"];
+// The PC's screen of mode 3, drawn blank before a program's module gives its shape (lab_screen_rows,
+// lab_screen_columns).
+const BLANK_SCREEN = { rows: 25, columns: 80 };
+const TRACE_RESULT_COLUMN = 64;    // where a call's result follows its line in the trace panel
+const FAT_MAP_COLUMNS = 64;        // the columns of #fat-map's grid in lab.css
+const FAT_MAP_ROWS = 16;           // the rows of clusters the map shows at most
 const modules = new Map();
 let disk = null;           // the drive's image, kept between runs
 let run = null;            // the run under way
@@ -31,8 +37,8 @@ async function moduleOf(name) {
 // The screen drawn at most once a frame, and at once where the run pauses, waits or ends.
 let shownCells = null;
 let screenFrame = 0;
-function present(cells, row, column) {
-  shownCells = [Uint8Array.from(cells), row, column];
+function present(cells, row, column, screen) {
+  shownCells = [Uint8Array.from(cells), row, column, screen];
   if (!screenFrame) screenFrame = requestAnimationFrame(flushScreen);
 }
 function flushScreen() {
@@ -43,19 +49,19 @@ function flushScreen() {
   flushTrace();
 }
 
-// The screen: one row a line, a span for each run of one attribute.
-function drawScreen(cells, cursorRow, cursorColumn) {
+// The screen: one row a line, a span for each run of one attribute; its shape the module's.
+function drawScreen(cells, cursorRow, cursorColumn, { rows: height, columns }) {
   const screen = $("screen");
   const rows = [];
-  for (let r = 0; r < 25; ++r) {
+  for (let r = 0; r < height; ++r) {
     const row = document.createElement("span");
     let at = 0;
-    while (at < 80) {
-      const attr = cells[(r * 80 + at) * 2 + 1];
+    while (at < columns) {
+      const attr = cells[(r * columns + at) * 2 + 1];
       let text = "";
       let end = at;
-      while (end < 80 && cells[(r * 80 + end) * 2 + 1] === attr && !(r === cursorRow && end === cursorColumn && end > at)) {
-        text += GLYPHS[cells[(r * 80 + end) * 2]];
+      while (end < columns && cells[(r * columns + end) * 2 + 1] === attr && !(r === cursorRow && end === cursorColumn && end > at)) {
+        text += GLYPHS[cells[(r * columns + end) * 2]];
         ++end;
         if (r === cursorRow && end - 1 === cursorColumn) break;
       }
@@ -84,9 +90,11 @@ function packedNow() {
   return { stamp: ((date << 16) | time) >>> 0, hundredths: (d.getSeconds() & 1) * 100 + Math.floor(d.getMilliseconds() / 10) };
 }
 
+// One audio context for every beep: a browser keeps only a few.
+let audio = null;
 function beep() {
   if ($("sound").checked) {
-    const audio = new AudioContext();
+    audio ??= new AudioContext();
     const tone = audio.createOscillator();
     tone.frequency.value = 800;
     tone.connect(audio.destination);
@@ -130,7 +138,7 @@ function traceEnd(line, registers) {
   const item = currentItem;
   if (!item) return;
   const head = item.firstChild;
-  head.textContent = head.textContent.padEnd(64) + "  " + line;
+  head.textContent = head.textContent.padEnd(TRACE_RESULT_COLUMN) + "  " + line;
   if (line.includes("(injected)")) item.classList.add("injected");
   if (registers) item.lastChild.textContent += "\n" + registers;
 }
@@ -274,7 +282,7 @@ function showEntry(entry, layout) {
   }));
   const chain = new Set(chainOf(liveDisk(), layout, entry.first));
   const map = $("fat-map");
-  const shown = Math.min(layout.clusters, 64 * 16);
+  const shown = Math.min(layout.clusters, FAT_MAP_COLUMNS * FAT_MAP_ROWS);
   const spans = [];
   const d = liveDisk();
   for (let c = 2; c < shown + 2; ++c) {
@@ -352,8 +360,15 @@ async function newDisk() {
   return made;
 }
 
+// Text selected on the screen: Ctrl+C copies it, as in a terminal, instead of breaking.
+function screenSelected() {
+  const selection = getSelection();
+  return !selection.isCollapsed && $("screen").contains(selection.anchorNode);
+}
+
 function typed(event) {
   if (isBreak(event)) {
+    if (event.key.toLowerCase() === "c" && screenSelected()) return;
     event.preventDefault();
     if (keyWaiter) { const w = keyWaiter; keyWaiter = null; setState("running"); w(0); }
     else if (run) run.exports.lab_break();
@@ -395,7 +410,7 @@ async function main() {
   if (query.get("dir")) $("start-dir").value = query.get("dir");
   disk = (await kept) ?? (await newDisk());
   fillFail();
-  drawScreen(new Uint8Array(4000), 0, 0);
+  drawScreen(new Uint8Array(BLANK_SCREEN.rows * BLANK_SCREEN.columns * 2), 0, 0, BLANK_SCREEN);
   $("run").addEventListener("click", () => startRun(false));
   $("step").addEventListener("click", () => { if (!run) startRun(true); else { stepping = true; resume(); } });
   $("continue").addEventListener("click", () => { stepping = false; $("continue").disabled = true; resume(); });

@@ -4,7 +4,7 @@ const UNWINDING = 1;
 const REWINDING = 2;
 
 export class Run {
-  // hooks: present(cells, row, column), beep(), message(code), end(exitCode),
+  // hooks: present(cells, row, column, screen), beep(), message(code), end(exitCode),
   // callStarting(fn, line, registers) -> error or a Promise of one, callEnded(fn, line, registers),
   // waitKey() -> Promise of code | scan << 8, keyWaiting() -> bool, now() -> {stamp, hundredths}
   constructor(module, hooks) {
@@ -28,7 +28,9 @@ export class Run {
     const lab = {
       wait_key: () => waiting(() => hooks.waitKey()),
       key_waiting: () => (hooks.keyWaiting() ? 1 : 0),
-      present: (cells, row, column) => hooks.present(new Uint8Array(this.memory.buffer, cells, 80 * 25 * 2), row, column),
+      present: (cells, row, column) =>
+        hooks.present(new Uint8Array(this.memory.buffer, cells, this.screen.rows * this.screen.columns * 2), row, column,
+                      this.screen),
       beep: () => hooks.beep(),
       message: (code) => hooks.message(code),
       end_run: (code) =>
@@ -50,6 +52,8 @@ export class Run {
     this.instance = new WebAssembly.Instance(module, { lab });
     this.exports = this.instance.exports;
     this.memory = this.exports.memory;
+    // The screen's shape, as the module gives it.
+    this.screen = { rows: this.exports.lab_screen_rows(), columns: this.exports.lab_screen_columns() };
     this.exports._initialize();
     this.asyncifyData = this.exports.lab_asyncify_data();
   }
@@ -66,9 +70,9 @@ export class Run {
 
   // The whole run; resolves when it has ended, or when it was stopped at a wait.
   async start(tail, programPath, startDirectory) {
-    this.putText(this.exports.lab_tail(), tail, 127);
-    this.putText(this.exports.lab_program_path(), programPath, 64);
-    this.putText(this.exports.lab_start_directory(), startDirectory, 64);
+    this.putText(this.exports.lab_tail(), tail, this.exports.lab_tail_size());
+    this.putText(this.exports.lab_program_path(), programPath, this.exports.lab_program_path_size());
+    this.putText(this.exports.lab_start_directory(), startDirectory, this.exports.lab_start_directory_size());
     for (;;) {
       const result = this.exports.lab_run(1);
       if (this.exports.asyncify_get_state() !== UNWINDING) {
