@@ -11,8 +11,11 @@
 // Writes reach the medium in an order that keeps the volume whole at every instant: a cluster is
 // marked in every FAT copy before anything points to it, an entry is marked free before its
 // clusters are, so that a run stopped anywhere leaves at worst clusters that nothing points to, or
-// a file being written that is shorter than its chain. Structures that cannot be right (a chain
-// that loops, runs through a free cluster or leaves the volume, a file longer than its chain) give
+// a file being written that is shorter than its chain. The FAT copies are written one after the
+// other, the first first, so that a stop between them leaves the second one entry behind, itself
+// as whole as the first; FSInfo's free count says unknown from the first change after a flush
+// until the next flush. Structures that cannot be right (a chain that loops, runs through a free
+// cluster or leaves the volume, a file longer than its chain, a directory on a free cluster) give
 // errors and are never written through: kSectorNotFound for a cluster beyond the volume,
 // kDataError for the others.
 //
@@ -33,9 +36,6 @@
 
 namespace fat {
 
-// The shared rules of names, masks and 36h's figures (disk_rules/), spelled host:: in this folder's
-// sources until they name msdos:: themselves.
-namespace host = msdos;
 using DosName = msdos::DosName;
 
 // What a search step found, for the result block of 4Eh and 4Fh.

@@ -137,7 +137,7 @@ msdos::Status Volume::FindFirst(const char* cwd, const char* pattern, uint16_t m
     state.mask = static_cast<uint8_t>(mask);
     state.directory = walked.Value().directory;
     state.next = 0;
-    return Step(state, found, host::HasWildcards(walked.Value().name) ? msdos::kNoMoreFiles : msdos::kFileNotFound);
+    return Step(state, found, msdos::HasWildcards(walked.Value().name) ? msdos::kNoMoreFiles : msdos::kFileNotFound);
 }
 
 msdos::Status Volume::FindNext(SearchContinuation& state, FoundEntry& found) {
@@ -167,20 +167,20 @@ msdos::Status Volume::Step(SearchContinuation& state, FoundEntry& found, uint16_
             break;
         if (entry.name[0] == kDeletedMark || IsLongNamePart(entry))
             continue;
-        if (!host::PassesMask(entry.attributes, state.mask))
+        if (!msdos::PassesMask(entry.attributes, state.mask))
             continue;
         DosName name;
         __builtin_memcpy(name.fields, entry.name, sizeof name.fields);
         if (name.fields[0] == kE5Stand)
             name.fields[0] = kDeletedMark;
-        if (!host::MatchesPattern(pattern, name))
+        if (!msdos::MatchesPattern(pattern, name))
             continue;
         found.attributes = entry.attributes & msdos::kAttributeBits;
         found.timeStamp = entry.writeTime | static_cast<uint32_t>(entry.writeDate) << 16;
         found.size = entry.size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(entry.size);
         if ((entry.attributes & (Directory | VolumeLabel)) != 0)
             found.size = 0;
-        host::DosNameText(name, found.name);
+        msdos::DosNameText(name, found.name);
         state.next = index + 1;
         return {msdos::kNoError};
     }

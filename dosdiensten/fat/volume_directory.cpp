@@ -59,6 +59,9 @@ msdos::Result<bool> Volume::Slot(uint32_t directory, uint32_t index, EntryPlace&
     uint32_t first = IsRootCluster(directory) ? layout_.rootCluster : directory;
     uint32_t perCluster = layout_.sectorsPerCluster * kEntriesPerSector;
     uint32_t ordinal = index / perCluster;
+    // No chain holds more clusters than the volume has: a directory that seems to loops.
+    if (ordinal >= layout_.clusterCount)
+        return msdos::Failure{msdos::kDataError};
     uint32_t cluster = first;
     uint32_t at = 0;
     if (memoCluster_ != 0 && memoDirectory_ == first && memoOrdinal_ <= ordinal) {
@@ -222,6 +225,12 @@ msdos::Result<uint32_t> Volume::DirectoryCluster(const DirectoryEntry& entry) {
         return msdos::Failure{msdos::kDataError}; // a subdirectory that is the root
     if (!ValidCluster(cluster))
         return msdos::Failure{msdos::kSectorNotFound};
+    // A directory on a free or bad cluster would be overwritten by the next cluster taken.
+    msdos::Result<uint32_t> value = FatEntry(cluster);
+    if (!value.Ok())
+        return value;
+    if (value.Value() == 0 || value.Value() == 1 || value.Value() == (EndOfChain() & ~8u))
+        return msdos::Failure{msdos::kDataError};
     return cluster;
 }
 
@@ -251,7 +260,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
         while (current.Next(part, partLength)) {
             if (partLength == 0)
                 continue;
-            if (count == kMostNames || !host::FormDosName(part, partLength, false, names[count]))
+            if (count == kMostNames || !msdos::FormDosName(part, partLength, false, names[count]))
                 return msdos::Failure{msdos::kPathNotFound};
             ++count;
         }
@@ -271,7 +280,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
             continue;
         }
         bool isName = last && !endsInSeparator;
-        if (count == kMostNames || !host::FormDosName(part, partLength, wildcards && isName, names[count]))
+        if (count == kMostNames || !msdos::FormDosName(part, partLength, wildcards && isName, names[count]))
             return msdos::Failure{isName ? msdos::kFileNotFound : msdos::kPathNotFound};
         walked.trailing = false;
         ++count;
@@ -283,7 +292,7 @@ msdos::Result<Volume::Walked> Volume::Walk(const char* cwd, const char* path, bo
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
         char name[13];
-        size_t nameLength = host::DosNameText(names[i], name);
+        size_t nameLength = msdos::DosNameText(names[i], name);
         if (at + nameLength + 1 >= sizeof walked.dosForm)
             return msdos::Failure{msdos::kPathNotFound};
         if (i > 0)

@@ -380,9 +380,11 @@ uint16_t Volume::SetLength(HandleRecord& handle, uint32_t length) {
             return next.Error();
         rest = next.Value();
         uint32_t end = last.Value();
-        // An end that cannot be set across its two FAT sectors moves one cluster on: the chain
-        // then holds one more than the size needs, which the next write uses.
-        if (rest != 0 && !CanSetAtOnce(end, EndOfChain())) {
+        // An end that cannot be set across its two FAT sectors moves on: the chain then holds
+        // more than the size needs, which the next writes use.
+        for (uint32_t steps = 0; rest != 0 && !CanSetAtOnce(end, EndOfChain()); ++steps) {
+            if (steps > layout_.clusterCount)
+                return msdos::kDataError;
             end = rest;
             next = Next(end);
             if (!next.Ok())

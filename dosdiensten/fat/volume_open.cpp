@@ -31,8 +31,17 @@ LayoutResult Volume::Open(BlockStore& store, uint8_t partition) {
         MasterBootRecord mbr;
         __builtin_memcpy(&mbr, first, kSectorBytes);
         PartitionChoice choice;
-        if (LayoutResult chosen = ChoosePartition(mbr, partition, sectors, choice); !chosen.Ok())
-            return LooksLikeBootSector(boot) ? LayoutResult{"a FAT volume without partitions"} : chosen;
+        if (LayoutResult chosen = ChoosePartition(mbr, partition, sectors, choice); !chosen.Ok()) {
+            if (LooksLikeBootSector(boot))
+                return {"a FAT volume without partitions"};
+            // A boot sector's jump and no partition to use: a boot sector whose fields cannot be
+            // right, which says why better than the partition table it is not.
+            Layout refused;
+            if (partition == 0 && (boot.jump[0] == 0xEB || boot.jump[0] == 0xE9))
+                if (LayoutResult parsed = ParseBootSector(boot, 0, sectors, refused); !parsed.Ok())
+                    return parsed;
+            return chosen;
+        }
         start = choice.firstSector;
         room = choice.sectorCount;
         if (store.Read(start, first) != 0)
@@ -116,7 +125,7 @@ msdos::DriveFigures Volume::GetDriveFigures() {
     if (clusterBytes <= 32768 && layout_.clusterCount <= 65535)
         return {static_cast<uint16_t>(layout_.sectorsPerCluster), static_cast<uint16_t>(free.Value()),
                 static_cast<uint16_t>(kSectorBytes), static_cast<uint16_t>(layout_.clusterCount)};
-    return host::DriveFiguresFor(static_cast<uint64_t>(layout_.clusterCount) * clusterBytes,
+    return msdos::DriveFiguresFor(static_cast<uint64_t>(layout_.clusterCount) * clusterBytes,
                                  static_cast<uint64_t>(free.Value()) * clusterBytes);
 }
 

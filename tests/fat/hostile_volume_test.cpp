@@ -2,6 +2,8 @@
 // nothing hangs or writes through it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,112 @@ TEST(HostileVolume, NoVolumeAtAllIsRefusedWithTheReason) {
     EXPECT_STREQ(result.reason, "neither a FAT volume nor a partition table");
     EXPECT_FALSE(open.volume.IsOpen());
     EXPECT_EQ(open.volume.OpenFile("", "X", 0).Error(), msdos::kDriveNotReady);
+}
+
+// A seed of the volume fuzzer's hand-made set (tests/fuzz/make_volume_seeds), made as large as its
+// boot sector says with zeros, as the fuzzer's store makes it.
+std::vector<uint8_t> Seed(const std::string& name) {
+    std::ifstream file(std::string(VOLUME_SEEDS) + "/" + name, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(bytes.empty()) << name;
+    if (bytes.size() >= 36 && name.rfind("mbr_", 0) != 0) {
+        uint32_t total = bytes[19] | bytes[20] << 8;
+        if (total == 0)
+            total = bytes[32] | bytes[33] << 8 | bytes[34] << 16 | static_cast<uint32_t>(bytes[35]) << 24;
+        if (total <= (64u << 20) / 512 && total * 512u > bytes.size())
+            bytes.resize(total * 512u);
+    }
+    return bytes;
+}
+
+TEST(HostileVolume, TheHandMadeSeedsGiveDosErrors) {
+    struct Case {
+        const char* seed;
+        uint16_t (*call)(fat::Volume&);
+        uint16_t expected;
+    };
+    auto open = [](fat::Volume& volume) { return volume.OpenFile("", "LEESMIJ.TXT", 0).Error(); };
+    auto search = [](fat::Volume& volume) {
+        fat::SearchContinuation state;
+        fat::FoundEntry found;
+        return volume.FindFirst("", "MAP\\NIET.DAT", 0, state, found).Error();
+    };
+    const Case cases[] = {
+        {"loop_on_itself", open, msdos::kDataError},
+        {"loop_of_two", open, msdos::kDataError},
+        {"link_beyond_the_fat", open, msdos::kSectorNotFound},
+        {"link_to_cluster_1", open, msdos::kDataError},
+        {"link_to_a_reserved_value", open, msdos::kSectorNotFound},
+        {"bad_cluster_in_chain", open, msdos::kDataError},
+        {"link_to_free_cluster", open, msdos::kDataError},
+        {"first_cluster_beyond_the_volume", open, msdos::kSectorNotFound},
+        {"size_beyond_the_chain", open, msdos::kDataError},
+        {"size_without_a_chain", open, msdos::kDataError},
+        {"directory_chain_loops", search, msdos::kDataError},
+        {"directory_on_a_free_cluster", search, msdos::kDataError},
+        {"directory_holds_itself",
+         [](fat::Volume& volume) {
+             char current[msdos::kCurrentDirectorySize];
+             return volume.ChangeDirectory("", "MAP\\RONDJE", current).Error();
+         },
+         msdos::kDataError},
+        {"directories_hold_each_other",
+         [](fat::Volume& volume) {
+             char current[msdos::kCurrentDirectorySize];
+             return volume.ChangeDirectory("", "MAP\\OM\\TERUG", current).Error();
+         },
+         msdos::kDataError},
+        {"directory_of_cluster_0",
+         [](fat::Volume& volume) { return volume.MakeDirectory("", "MAP\\WORTEL\\NIEUW").Error(); },
+         msdos::kDataError},
+        {"root_full", [](fat::Volume& volume) { return volume.CreateFile("", "NIEUW.DAT", 0).Error(); },
+         msdos::kAccessDenied},
+        {"volume_full", [](fat::Volume& volume) { return volume.MakeDirectory("", "NIEUW").Error(); },
+         msdos::kAccessDenied},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = Seed(c.seed);
+        std::vector<uint8_t> before = bytes;
+        OpenVolume opened(bytes);
+        ASSERT_TRUE(opened.volume.Open(opened.store).Ok()) << c.seed;
+        EXPECT_EQ(c.call(opened.volume), c.expected) << c.seed;
+        EXPECT_EQ(opened.volume.CloseAll(), 0) << c.seed;
+        EXPECT_TRUE(bytes == before) << c.seed << ": written through";
+    }
+}
+
+TEST(HostileVolume, TheHandMadeBootSectorsAreRefusedWithTheReason) {
+    const struct {
+        const char* seed;
+        const char* reason;
+    } cases[] = {
+        {"bpb_spc_zero", "sectors per cluster not a power of two"},
+        {"bpb_spc_three", "sectors per cluster not a power of two"},
+        {"bpb_spc_128", "no clusters"},
+        {"bpb_sector_of_1024", "a sector size other than 512 bytes"},
+        {"bpb_no_fats", "a number of FAT copies other than 1 to 4"},
+        {"bpb_five_fats", "a number of FAT copies other than 1 to 4"},
+        {"bpb_no_reserved", "no reserved sectors"},
+        {"bpb_no_jump", "a partition table without a FAT partition"}, // its signature is a table's too
+        {"bpb_no_root", "a FAT12 or FAT16 volume without a root directory"},
+        {"bpb_no_sectors", "a volume of no sectors"},
+        {"bpb_fat_of_no_sectors", "no room for data after the FAT and the root directory"}, // FAT32's field
+        {"bpb_larger_than_the_file", "a volume larger than its file, device or partition"},
+        {"fat_shorter_than_the_clusters", "a FAT too small for the volume's clusters"},
+        {"mbr_partition_beyond_the_disk", "a partition that ends beyond the disk"},
+        {"mbr_partition_at_sector_0", "a partition that starts outside the disk"},
+        {"mbr_partition_of_no_fat_type", "a partition table without a FAT partition"},
+        {"fat32_root_beyond_the_volume", "a root directory cluster outside the volume"},
+        {"fat32_copies_not_mirrored", "a FAT32 volume whose FAT copies are not kept alike"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = Seed(c.seed);
+        OpenVolume opened(bytes);
+        fat::LayoutResult result = opened.volume.Open(opened.store);
+        ASSERT_FALSE(result.Ok()) << c.seed;
+        EXPECT_STREQ(result.reason, c.reason) << c.seed;
+        EXPECT_EQ(opened.store.writes, 0u) << c.seed;
+    }
 }
 
 } // namespace

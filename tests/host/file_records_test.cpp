@@ -1,11 +1,13 @@
 // Records read back, the position moved, measured and cut, and the time stamp of an open file, on a
 // real drive.
 
+#include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include "dosdiensten/files.h"
+#include "dosdiensten/msdos.h"
 #include "scratch_drive.h"
 
 namespace {
@@ -60,6 +62,14 @@ TEST_F(RecordFile, AShortReadIs100WithoutACountAndTheNumberReadWithOne) {
     EXPECT_EQ(read, 0) << "at the end";
     ReadBlocks(file, buffer, 0);
     EXPECT_EQ(IoError, 0) << "no records asked, none missing";
+}
+
+TEST_F(RecordFile, AReadOfNoBytesIsNoneReadWhateverAnEarlierCallLeftInErrno) {
+    OpenFile(file, 4);
+    errno = EBADF;
+    const msdos::Result<uint16_t> read = msdos::ReadHandle(file.FileHandle, buffer, 0);
+    ASSERT_TRUE(read.Ok()) << read.Error();
+    EXPECT_EQ(read.Value(), 0);
 }
 
 TEST_F(RecordFile, ReadingNeedsAnOpenVariableAndAHandleThatMayRead) {

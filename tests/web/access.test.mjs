@@ -94,7 +94,7 @@ test("every control is reached with Tab, the screen is left with Tab, and Enter 
                            "fail-error", "fail-set", "screen", "trace-panel", "put", "image", "load-image", "empty",
                            "C:\\KORT.TXT"]);
 
-  // Backwards to the fail control, chosen with the keys, set with Enter.
+  // The fail control: a choice made with the arrow keys, Tab on to Zet, set with Enter.
   await page.focus("#fail-function");
   await page.keyboard.press("ArrowDown"); // the next call
   await page.keyboard.press("Tab");

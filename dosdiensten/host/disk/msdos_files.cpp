@@ -19,6 +19,7 @@
 #include "dosdiensten/host/disk/msdos_volume.h"
 #include "dosdiensten/host/disk/time_stamp.h"
 #include "dosdiensten/host/process/memory_shortage.h"
+#include "dosdiensten/host/system/descriptors.h"
 #include "dosdiensten/host/trace/system_calls.h"
 #include "dosdiensten/host/trace/trace.h"
 #include "dosdiensten/msdos.h"
@@ -132,21 +133,13 @@ Result<uint16_t> ReadHandleOnHost(uint16_t number, void* data, uint16_t count) {
         return uint16_t(0); // nothing attached: at its end at once
 
     uint8_t* bytes = static_cast<uint8_t*>(data);
-    uint16_t read = 0;
-    while (read < count) {
-        ssize_t done = host::sys::Read(handle->descriptor, bytes + read, count - read);
-        if (done > 0) {
-            read += static_cast<uint16_t>(done);
-            continue;
-        }
-        if (done < 0 && errno == EINTR)
-            continue;
-        // The end of the file; a failure after the first bytes leaves those as what was read.
-        if (done == 0 || read > 0)
-            break;
+    const size_t read = host::MoveAll(count, [&](size_t done) {
+        return host::sys::Read(handle->descriptor, bytes + done, count - done);
+    });
+    // The end of the file; a failure after the first bytes leaves those as what was read.
+    if (read < count && read == 0 && errno != 0)
         return Failure{host::DosErrorFromHost(errno, host::Missing::File)};
-    }
-    return read;
+    return static_cast<uint16_t>(read);
 }
 
 Result<uint16_t> WriteHandleOnHost(uint16_t number, const void* data, uint16_t count) {
@@ -169,22 +162,14 @@ Result<uint16_t> WriteHandleOnHost(uint16_t number, const void* data, uint16_t c
     }
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    uint16_t written = 0;
-    while (written < count) {
-        ssize_t done = host::sys::Write(handle->descriptor, bytes + written, count - written);
-        if (done > 0) {
-            written += static_cast<uint16_t>(done);
-            continue;
-        }
-        if (done < 0 && errno == EINTR)
-            continue;
-        // A full disk or a file-size limit is a short write, as a full disk is to DOS; so is any
-        // failure after the first bytes are written, which stay in the file.
-        if (done == 0 || written > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
-            break;
+    const size_t written = host::MoveAll(count, [&](size_t done) {
+        return host::sys::Write(handle->descriptor, bytes + done, count - done);
+    });
+    // A full disk or a file-size limit is a short write, as a full disk is to DOS; so is any
+    // failure after the first bytes are written, which stay in the file.
+    if (written < count && written == 0 && errno != 0 && errno != ENOSPC && errno != EFBIG && errno != EDQUOT)
         return msdos::Failure{host::DosErrorFromHost(errno, host::Missing::File)};
-    }
-    return written;
+    return static_cast<uint16_t>(written);
 }
 
 // DOS positions have 32 bits: a position beyond them (a host file of 4 GiB or more) is refused, and
