@@ -242,7 +242,8 @@ msdos::Result<uint32_t> Volume::Allocate(uint32_t linkFrom) {
     uint32_t cluster = ValidCluster(nextFree_) ? nextFree_ : 2;
     for (uint32_t tried = 0; tried < count; ++tried, cluster = cluster + 1 < count + 2 ? cluster + 1 : 2) {
         // A FAT12 entry across two sectors cannot be set in one write: such clusters stay free.
-        if (SpansSectors(cluster))
+        // Nor is a FAT32 root directory's first cluster ever taken, even where its entry says free.
+        if (SpansSectors(cluster) || (layout_.type == FatType::Fat32 && cluster == layout_.rootCluster))
             continue;
         msdos::Result<uint32_t> value = FatEntry(cluster);
         if (!value.Ok())

@@ -209,6 +209,24 @@ TEST(HostileVolume, TheHandMadeSeedsGiveDosErrors) {
     }
 }
 
+TEST(HostileVolume, AFat32RootOnAFreeClusterIsNeverGivenToAFile) {
+    std::vector<uint8_t> bytes = Seed("fat32_root_on_a_free_cluster");
+    OpenVolume opened(bytes);
+    fat::Volume& volume = opened.volume;
+    ASSERT_TRUE(volume.Open(opened.store).Ok());
+    msdos::Result<uint8_t> handle = volume.CreateFile("", "NIEUW.DAT", 0);
+    ASSERT_TRUE(handle.Ok()) << handle.Error();
+    std::string block(2000, 'n');
+    ASSERT_EQ(volume.WriteHandle(handle.Value(), block.data(), 2000).Value(), 2000);
+    ASSERT_TRUE(volume.CloseHandle(handle.Value()).Ok());
+    EXPECT_EQ(volume.FatEntry(2).Value(), 0u); // the root's, left as it was
+    fat::SearchContinuation state;
+    fat::FoundEntry found;
+    ASSERT_TRUE(volume.FindFirst("", "*.*", 0, state, found).Ok());
+    EXPECT_STREQ(found.name, "NIEUW.DAT");
+    EXPECT_EQ(found.size, 2000);
+}
+
 TEST(HostileVolume, TheHandMadeBootSectorsAreRefusedWithTheReason) {
     const struct {
         const char* seed;

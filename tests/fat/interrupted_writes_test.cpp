@@ -18,7 +18,9 @@ using fattest::Kind;
 using fattest::OpenVolume;
 
 // The writer: a directory, a file of several clusters written in pieces, a second file, the first
-// renamed into the directory and the second erased. Every error is taken as it comes.
+// renamed into the directory and the second erased; then the directory grown past its first
+// cluster, the file cut short and made anew, and a directory made and removed. Every error is
+// taken as it comes.
 void Writer(fat::Volume& volume) {
     std::string block(3000, 'w');
     (void)volume.MakeDirectory("", "MAP");
@@ -34,6 +36,23 @@ void Writer(fat::Volume& volume) {
         (void)volume.CloseHandle(first.Value());
     (void)volume.RenameFile("", "EERSTE.DAT", "MAP\\EERSTE.DAT");
     (void)volume.DeleteFile("", "TWEEDE.DAT");
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "MAP\\L%02d.DAT", i);
+        if (msdos::Result<uint8_t> empty = volume.CreateFile("", name, 0); empty.Ok())
+            (void)volume.CloseHandle(empty.Value());
+    }
+    if (msdos::Result<uint8_t> cut = volume.OpenFile("", "MAP\\EERSTE.DAT", msdos::kReadWriteAccess); cut.Ok()) {
+        (void)volume.SeekHandle(cut.Value(), msdos::kFromStart, 4000);
+        (void)volume.WriteHandle(cut.Value(), block.data(), 0);
+        (void)volume.CloseHandle(cut.Value());
+    }
+    if (msdos::Result<uint8_t> anew = volume.CreateFile("", "MAP\\EERSTE.DAT", 0); anew.Ok()) {
+        (void)volume.WriteHandle(anew.Value(), block.data(), 1000);
+        (void)volume.CloseHandle(anew.Value());
+    }
+    (void)volume.MakeDirectory("", "LEEG");
+    (void)volume.RemoveDirectory("", "LEEG");
     (void)volume.CloseAll();
 }
 
@@ -117,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InterruptedWrites, testing::Values(Kind::Fat12Fl
                          testnames::ByCaseName());
 
 TEST_P(InterruptedWrites, LeaveAtWorstLostClusters) {
-    Image image(GetParam());
+    Image image(GetParam(), "-s 1"); // clusters of one sector: a directory of 16 entries grows
     CheckEveryStop(image, Writer);
 }
 
