@@ -45,7 +45,9 @@ class TraceLine {
   private:
     void Put(char byte);
 
-    char buffer_[kCapacity];
+    // Zeroed, so that a line kept for the whole run is constant-initialized: it costs no page until
+    // it is written.
+    char buffer_[kCapacity] = {};
     size_t length_ = 0;
     size_t characters_ = 0;
 };

@@ -73,8 +73,10 @@ TraceLine endLine, exitLine; // the lines of the end, which may come from a sign
 
 // The host paths of the layer's descriptors, as the calls that made them named them: the tracer
 // asks the host nothing.
+// All zeros at the start (no slot in use), so that the table costs no page until it is used.
 struct KnownDescriptor {
-    int fd = -1;
+    bool used;
+    int fd;
     char path[PATH_MAX];
 };
 KnownDescriptor known[48];
@@ -383,9 +385,17 @@ void FlushPendingHostLine() {
     pendingCount = 0;
 }
 
+// The slot that holds the descriptor's path, or -1.
 int Slot(int fd) {
     for (int i = 0; i < static_cast<int>(sizeof known / sizeof known[0]); ++i)
-        if (known[i].fd == fd)
+        if (known[i].used && known[i].fd == fd)
+            return i;
+    return -1;
+}
+
+int FreeSlot() {
+    for (int i = 0; i < static_cast<int>(sizeof known / sizeof known[0]); ++i)
+        if (!known[i].used)
             return i;
     return -1;
 }
@@ -397,12 +407,12 @@ const char* PathOf(int fd) {
 
 void Forget(int fd) {
     if (const int slot = Slot(fd); slot >= 0)
-        known[slot].fd = -1;
+        known[slot].used = false;
 }
 
 void Learn(int fd, const char* directory, const char* name) {
     Forget(fd);
-    const int slot = Slot(-1);
+    const int slot = FreeSlot();
     if (slot < 0)
         return;
     KnownDescriptor& entry = known[slot];
@@ -421,6 +431,7 @@ void Learn(int fd, const char* directory, const char* name) {
         put(name);
     entry.path[length] = 0;
     entry.fd = fd;
+    entry.used = true;
 }
 
 struct FlagName {
