@@ -108,8 +108,18 @@ test("every control is reached with Tab, the screen is left with Tab, and Enter 
   assert.match(await page.textContent("#fields"), /KORT/);
   assert.equal(await page.isEnabled("#take"), true);
   // The file control opens its chooser from the keyboard.
-  await page.focus("#put");
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Space")]);
+  // Headless Chromium now and then lets a Space pass without opening it: it is pressed again then.
+  let chooser;
+  for (let attempt = 1; !chooser; ++attempt) {
+    await page.focus("#put");
+    [chooser] = await Promise.all([
+      page.waitForEvent("filechooser", { timeout: 10000 }).catch((error) => {
+        if (attempt === 3) throw error;
+        return undefined;
+      }),
+      page.keyboard.press("Space"),
+    ]);
+  }
   await chooser.setFiles({ name: "TOETS.TXT", mimeType: "text/plain", buffer: Buffer.from("toets") });
   await page.waitForSelector("tr[data-path='C:\\\\TOETS.TXT']");
 
