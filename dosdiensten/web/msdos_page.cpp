@@ -2,6 +2,7 @@
 // at its start and its end for the run's watcher (the trace panel, Step, Fail).
 #include <string.h>
 
+#include "dosdiensten/fat/search_result.h"
 #include "dosdiensten/msdos.h"
 #include "dosdiensten/search.h"
 #include "dosdiensten/trace/watched_call.h"
@@ -18,12 +19,6 @@ constexpr uint16_t kHandles = 20;
 
 void* transferArea = nullptr;
 
-struct [[gnu::packed]] PageSearchState {
-    uint8_t drive;
-    fat::SearchContinuation continuation;
-};
-static_assert(sizeof(PageSearchState) == sizeof(SearchRecord::State));
-
 Result<uint16_t> FileHandle(Result<uint8_t> opened) {
     if (!opened.Ok())
         return opened.PassOn();
@@ -39,14 +34,6 @@ uint8_t VolumeHandle(uint16_t handle) {
     if (handle < kFirstFileHandle || handle >= kHandles)
         return fat::Volume::kNoHandle;
     return static_cast<uint8_t>(handle - kFirstFileHandle);
-}
-
-void WriteFound(SearchRecord& record, const fat::FoundEntry& found) {
-    record.Attributes = found.attributes;
-    record.TimeStamp = found.timeStamp;
-    record.Size = found.size;
-    static_assert(sizeof record.Name == sizeof found.name);
-    memcpy(&record.Name, found.name, sizeof found.name);
 }
 
 } // namespace
@@ -283,14 +270,14 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
             if (below == nullptr)
                 return {kPathNotFound};
             SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
-            PageSearchState state;
+            fat::SearchState state;
             state.drive = kDriveC;
             fat::FoundEntry found;
             Status step = web::Drive().FindFirst(web::CurrentDirectory(), below, attributes, state.continuation, found);
             if (!step.Ok())
                 return step;
             memcpy(record.State, &state, sizeof state);
-            WriteFound(record, found);
+            fat::WriteFound(record, found);
             return step;
         },
         pattern, attributes);
@@ -299,7 +286,7 @@ Status FindFirst(const char* pattern, uint16_t attributes) {
 Status FindNext() {
     return msdos::Watched<kFindNext>([&]() -> Status {
         SearchRecord& record = *static_cast<SearchRecord*>(transferArea);
-        PageSearchState state;
+        fat::SearchState state;
         memcpy(&state, record.State, sizeof state);
         if (state.drive != kDriveC)
             return {kNoMoreFiles};
@@ -307,7 +294,7 @@ Status FindNext() {
         Status step = web::Drive().FindNext(state.continuation, found);
         memcpy(record.State, &state, sizeof state);
         if (step.Ok())
-            WriteFound(record, found);
+            fat::WriteFound(record, found);
         return step;
     });
 }

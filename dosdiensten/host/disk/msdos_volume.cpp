@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "dosdiensten/fat/search_result.h"
 #include "dosdiensten/host/disk/drives.h"
 #include "dosdiensten/search.h"
 
@@ -26,20 +27,6 @@ fat::Volume* VolumeOf(const Handle& handle) {
 
 uint8_t NumberOf(const Handle& handle) {
     return static_cast<uint8_t>(handle.descriptor);
-}
-
-struct [[gnu::packed]] VolumeSearchState {
-    uint8_t drive;
-    fat::SearchContinuation continuation;
-};
-static_assert(sizeof(VolumeSearchState) == sizeof(SearchRecord::State));
-
-void WriteFound(SearchRecord& record, const fat::FoundEntry& found) {
-    record.Attributes = found.attributes;
-    record.TimeStamp = found.timeStamp;
-    record.Size = found.size;
-    static_assert(sizeof record.Name == sizeof found.name);
-    memcpy(&record.Name, found.name, sizeof found.name);
 }
 
 } // namespace
@@ -112,7 +99,7 @@ msdos::DriveFigures GetDriveFigures(fat::Volume& volume) {
 
 msdos::Status FindFirst(const VolumePath& on, uint16_t attributes, void* resultBlock) {
     SearchRecord& record = *static_cast<SearchRecord*>(resultBlock);
-    VolumeSearchState state;
+    fat::SearchState state;
     state.drive = on.drive;
     fat::FoundEntry found;
     VolumeCallMark mark;
@@ -120,20 +107,20 @@ msdos::Status FindFirst(const VolumePath& on, uint16_t attributes, void* resultB
     if (!step.Ok())
         return step;
     memcpy(record.State, &state, sizeof state);
-    WriteFound(record, found);
+    fat::WriteFound(record, found);
     return step;
 }
 
 msdos::Status FindNext(fat::Volume& volume, void* resultBlock) {
     SearchRecord& record = *static_cast<SearchRecord*>(resultBlock);
-    VolumeSearchState state;
+    fat::SearchState state;
     memcpy(&state, record.State, sizeof state);
     fat::FoundEntry found;
     VolumeCallMark mark;
     msdos::Status step = volume.FindNext(state.continuation, found);
     memcpy(record.State, &state, sizeof state);
     if (step.Ok())
-        WriteFound(record, found);
+        fat::WriteFound(record, found);
     return step;
 }
 
