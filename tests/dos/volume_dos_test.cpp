@@ -10,8 +10,6 @@
 
 #include "dosdiensten/dos_numbers.h"
 
-#include <stdio.h>
-
 using namespace dostest;
 
 namespace {
@@ -22,17 +20,10 @@ struct Layout {
 };
 TEST_CASE_NAMES(Layout)
 
+// A shell command's output, "(failed)" on a line below when it did not end with 0.
 std::string Shell(const std::string& command) {
-    std::string full = "export MTOOLS_SKIP_CHECK=1 PATH=\"$PATH:/usr/sbin:/sbin\"; " + command + " 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while (pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, got);
-    if (pipe != nullptr && pclose(pipe) != 0)
-        text += "\n(failed)";
-    return text;
+    const testfiles::ShellOutput output = testfiles::RunShellCommand(command);
+    return output.status == 0 ? output.text : output.text + "\n(failed)";
 }
 
 class VolumeOnBothBuilds : public testing::TestWithParam<Layout> {

@@ -7,36 +7,19 @@
 #include "support/files.h"
 #include "support/test_names.h"
 
-#include <stdio.h>
-#include <sys/wait.h>
-
 using namespace e2e;
 using namespace testfiles;
 
 namespace {
-
-int Shell(const std::string& command, std::string* output = nullptr) {
-    std::string full = "export MTOOLS_SKIP_CHECK=1 PATH=\"$PATH:/usr/sbin:/sbin\"; " + command + " 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while (pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, got);
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    if (output != nullptr)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A FAT12 floppy image with ROOT.TXT in its root and EEN.TXT in GROOT\MAP.
 class Floppy {
   public:
     Floppy() {
         WriteFile(scratch_ / "bestand", "12345");
-        EXPECT_EQ(Shell("mkfs.fat -C -F 12 " + path() + " 1440 && mmd -i " + path() + " ::GROOT ::GROOT/MAP && mcopy -i " +
+        EXPECT_EQ(RunShellCommand("mkfs.fat -C -F 12 " + path() + " 1440 && mmd -i " + path() + " ::GROOT ::GROOT/MAP && mcopy -i " +
                         path() + " " + scratch_ / "bestand" + " ::ROOT.TXT && mcopy -i " + path() + " " +
-                        scratch_ / "bestand" + " ::GROOT/MAP/EEN.TXT"),
+                        scratch_ / "bestand" + " ::GROOT/MAP/EEN.TXT").status,
                   0);
     }
     std::string path() const { return scratch_ / "a.img"; }
@@ -91,11 +74,11 @@ TEST(StartDirectory, TestbestandMakesTestDatInIt) {
     session.PressEnter();
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_TRUE(session.ExitedWith(0));
-    std::string listing;
-    EXPECT_EQ(Shell("mdir -b -i " + floppy.path() + " ::GROOT/MAP", &listing), 0);
-    EXPECT_NE(listing.find("TEST.DAT"), std::string::npos) << listing;
-    EXPECT_NE(Shell("mdir -b -i " + floppy.path() + " ::TEST.DAT"), 0) << "nothing in the root";
-    EXPECT_EQ(Shell("fsck.fat -n " + floppy.path()), 0);
+    const ShellOutput listing = RunShellCommand("mdir -b -i " + floppy.path() + " ::GROOT/MAP");
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_NE(listing.text.find("TEST.DAT"), std::string::npos) << listing.text;
+    EXPECT_NE(RunShellCommand("mdir -b -i " + floppy.path() + " ::TEST.DAT").status, 0) << "nothing in the root";
+    EXPECT_EQ(RunShellCommand("fsck.fat -n " + floppy.path()).status, 0);
 }
 
 TEST(StartDirectory, OnADirectoryDriveToo) {

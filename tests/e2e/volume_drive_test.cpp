@@ -5,32 +5,12 @@
 #include "harness/programs.h"
 #include "harness/terminal_session.h"
 #include "support/files.h"
-
-#include <stdio.h>
-#include <sys/wait.h>
 #include "support/test_names.h"
 
 using namespace e2e;
 using namespace testfiles;
 
 namespace {
-
-struct Shelled {
-    std::string text;
-    int status;
-};
-
-Shelled Shell(const std::string& command) {
-    std::string full = "export MTOOLS_SKIP_CHECK=1 PATH=\"$PATH:/usr/sbin:/sbin\"; " + command + " 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while (pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, got);
-    int status = pipe != nullptr ? pclose(pipe) : -1;
-    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 enum class Layout { PartitionedFat16, Fat12Floppy };
 
@@ -44,9 +24,9 @@ public:
             std::string names;
             for (const auto& file : files)
                 names += " " + file.first;
-            Must(Shell(std::string(SOURCE_DIR) + "/tools/fat-image " + source_.path() + " " + path() + names));
+            Must(RunShellCommand(std::string(SOURCE_DIR) + "/tools/fat-image " + source_.path() + " " + path() + names));
         } else {
-            Must(Shell("mkfs.fat -C -F 12 " + path() + " 1440"));
+            Must(RunShellCommand("mkfs.fat -C -F 12 " + path() + " 1440"));
             for (const auto& [name, content] : files) {
                 WriteFile(source_ / name, content);
                 Must(Mtools("mcopy", source_ / name + " ::" + name));
@@ -54,18 +34,18 @@ public:
         }
     }
     std::string path() const { return scratch_ / "c.img"; }
-    Shelled Mtools(const std::string& command, const std::string& arguments) const {
+    ShellOutput Mtools(const std::string& command, const std::string& arguments) const {
         std::string image = layout_ == Layout::PartitionedFat16 ? path() + "@@32256" : path();
-        return Shell(command + " -i '" + image + "' " + arguments);
+        return RunShellCommand(command + " -i '" + image + "' " + arguments);
     }
     // fsck.fat -n of the volume; its partition first copied out, as fsck.fat takes no offset.
     std::string Check() const {
         std::string volume = path();
         if (layout_ == Layout::PartitionedFat16) {
             volume = scratch_ / "volume.img";
-            Must(Shell("dd if=" + path() + " of=" + volume + " bs=512 skip=63 status=none"));
+            Must(RunShellCommand("dd if=" + path() + " of=" + volume + " bs=512 skip=63 status=none"));
         }
-        Shelled checked = Shell("fsck.fat -n " + volume);
+        ShellOutput checked = RunShellCommand("fsck.fat -n " + volume);
         return checked.status == 0 ? "" : checked.text;
     }
     RunOptions Options(const char* program) const {
@@ -75,7 +55,7 @@ public:
     }
 
 private:
-    static void Must(const Shelled& shelled) {
+    static void Must(const ShellOutput& shelled) {
         if (shelled.status != 0)
             ADD_FAILURE() << shelled.text;
     }

@@ -66,7 +66,7 @@ TEST_P(LayoutTool, ShowsWhatMinfoAndMdirShow) {
     ASSERT_EQ(image.Mtools("mmd", "::MAP").status, 0);
     ASSERT_EQ(image.Mtools("mcopy", scratch / "een.txt ::EEN.TXT").status, 0);
     ASSERT_EQ(image.Mtools("mlabel", "::PROEF").status, 0);
-    fattest::Output layout = fattest::Shell(std::string(FAT_LAYOUT_PATH) + " " + image.path());
+    fattest::Output layout = testfiles::RunShellCommand(std::string(FAT_LAYOUT_PATH) + " " + image.path());
     ASSERT_EQ(layout.status, 0) << layout.text;
     std::string info = image.Mtools("minfo", "::").text;
 
@@ -95,7 +95,7 @@ TEST_P(LayoutTool, ShowsWhatMinfoAndMdirShow) {
 TEST(LayoutTool, RefusesAFileThatHoldsNoVolume) {
     testfiles::ScratchDirectory scratch;
     testfiles::WriteFile(scratch / "leeg.img", std::string(4096, 0));
-    fattest::Output layout = fattest::Shell(std::string(FAT_LAYOUT_PATH) + " " + scratch / "leeg.img");
+    fattest::Output layout = testfiles::RunShellCommand(std::string(FAT_LAYOUT_PATH) + " " + scratch / "leeg.img");
     EXPECT_EQ(layout.status, 1);
     EXPECT_NE(layout.text.find("no FAT volume that can be used: neither a FAT volume nor a partition table"),
               std::string::npos)

@@ -1,9 +1,6 @@
 // Images made by mkfs.fat, checked by fsck.fat, read by mtools.
 #include "volume_image.h"
 
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -27,20 +24,6 @@ const char* KindName(Kind kind) {
         break;
     }
     return "Fat16Partitioned";
-}
-
-Output Shell(const std::string& command) {
-    std::string full = "export MTOOLS_SKIP_CHECK=1 PATH=\"$PATH:/usr/sbin:/sbin\"; " + command + " 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("popen failed");
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, got);
-    int status = pclose(pipe);
-    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 uint16_t CountingStore::Read(uint32_t sector, uint8_t (&data)[fat::kSectorBytes]) {
@@ -87,13 +70,13 @@ Image::Image(Kind kind, const std::string& mkfsOptions) : kind_(kind), path_(scr
     std::string options = mkfsOptions.empty() ? "" : mkfsOptions + " ";
     switch (kind) {
     case Kind::Fat12Floppy:
-        Must(Shell("mkfs.fat -C -F 12 " + options + path_ + " 1440"), "mkfs.fat");
+        Must(RunShellCommand("mkfs.fat -C -F 12 " + options + path_ + " 1440"), "mkfs.fat");
         break;
     case Kind::Fat16:
-        Must(Shell("mkfs.fat -C -F 16 " + options + path_ + " 16384"), "mkfs.fat");
+        Must(RunShellCommand("mkfs.fat -C -F 16 " + options + path_ + " 16384"), "mkfs.fat");
         break;
     case Kind::Fat32:
-        Must(Shell("mkfs.fat -C -F 32 -s 1 " + options + path_ + " 34000"), "mkfs.fat");
+        Must(RunShellCommand("mkfs.fat -C -F 32 -s 1 " + options + path_ + " 34000"), "mkfs.fat");
         break;
     case Kind::Fat32Partitioned:
     case Kind::Fat16Partitioned: {
@@ -101,9 +84,9 @@ Image::Image(Kind kind, const std::string& mkfsOptions) : kind_(kind), path_(scr
         uint32_t start = is32 ? 2048 : 63;
         uint32_t sectors = is32 ? 70000 : 65 * 16 * 63;
         offset_ = start * 512;
-        Must(Shell("truncate -s " + std::to_string(static_cast<uint64_t>(sectors) * 512) + " " + path_), "truncate");
+        Must(RunShellCommand("truncate -s " + std::to_string(static_cast<uint64_t>(sectors) * 512) + " " + path_), "truncate");
         WritePartitionTable(path_, is32 ? 0x0C : 0x06, start, sectors - start);
-        Must(Shell(std::string("mkfs.fat ") + (is32 ? "-F 32 -s 1 " : "-F 16 ") + options + "--offset=" +
+        Must(RunShellCommand(std::string("mkfs.fat ") + (is32 ? "-F 32 -s 1 " : "-F 16 ") + options + "--offset=" +
                    std::to_string(start) + " " + path_ + " " + std::to_string((sectors - start) / 2)),
              "mkfs.fat");
         break;
@@ -145,11 +128,11 @@ std::string Image::Check() const {
     std::string volume = path_;
     if (offset_ != 0) {
         volume = path_ + ".volume";
-        Must(Shell("dd if=" + path_ + " of=" + volume + " bs=512 skip=" + std::to_string(offset_ / 512) +
+        Must(RunShellCommand("dd if=" + path_ + " of=" + volume + " bs=512 skip=" + std::to_string(offset_ / 512) +
                    " status=none"),
              "dd");
     }
-    Output output = Shell("fsck.fat -n " + volume);
+    Output output = RunShellCommand("fsck.fat -n " + volume);
     if (output.status == 0)
         return "";
     return output.text;
@@ -157,7 +140,7 @@ std::string Image::Check() const {
 
 Output Image::Mtools(const std::string& command, const std::string& arguments) const {
     held_.clear();
-    return Shell(command + " -i '" + MtoolsImage() + "' " + arguments);
+    return RunShellCommand(command + " -i '" + MtoolsImage() + "' " + arguments);
 }
 
 } // namespace fattest

@@ -23,11 +23,8 @@ inline std::string CaseName(Kind kind) {
 TEST_CASE_NAMES(Kind)
 
 // The output of a shell command (its standard error too), and its exit status.
-struct Output {
-    std::string text;
-    int status;
-};
-Output Shell(const std::string& command);
+using Output = testfiles::ShellOutput;
+using testfiles::RunShellCommand;
 
 // A block store over bytes in memory that counts what passes and, when told to, refuses every
 // write after the n-th, as a run stopped at that instant would leave the medium.

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -176,6 +178,20 @@ std::vector<std::string> TreeSnapshot(const std::string& directory) {
     Snapshot(directory, ".", lines);
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+ShellOutput RunShellCommand(const std::string& command) {
+    const std::string full = "export MTOOLS_SKIP_CHECK=1 PATH=\"$PATH:/usr/sbin:/sbin\"; " + command + " 2>&1";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (pipe == nullptr)
+        return {"", -1};
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    const int status = pclose(pipe);
+    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 } // namespace testfiles

@@ -38,6 +38,15 @@ std::vector<std::string> EntriesInDirectoryOrder(const std::string& directory); 
 // A file of this size that takes no room: its content reads as zeros.
 void MakeSparseFile(const std::string& path, off_t size);
 
+// What a shell command wrote (standard output and error together) and its exit code, -1 where it
+// did not exit or could not be started. It runs with /sbin on PATH (mkfs.fat, fsck.fat) and with
+// mtools' check of an image's geometry off.
+struct ShellOutput {
+    std::string text;
+    int status;
+};
+ShellOutput RunShellCommand(const std::string& command);
+
 // The modification time, given in local time.
 void SetLocalModificationTime(const std::string& path, int year, int month, int day, int hour, int minute,
                               int second);
